@@ -1,0 +1,19 @@
+#include "Platform.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdio>
+
+// A console-subsystem program still enters here when linked with
+// /ENTRY:WinMainCRTStartup, so a console accompanies the render window.
+INT WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, INT)
+{
+    return runDemo();
+}
+
+void platform::showErrorBox(const std::string& caption, const std::string& text)
+{
+    std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());
+    MessageBoxA(NULL, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}

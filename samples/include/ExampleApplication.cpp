@@ -1,0 +1,222 @@
+#include "ExampleApplication.h"
+
+#include "ExampleFrameListener.h"
+
+#include <Bites/OgreBitesConfigDialog.h>
+#include <Bites/OgreWindowEventUtilities.h>
+#include <Overlay/OgreOverlaySystem.h>
+
+// The engine's render loop does not read the window system's messages by
+// itself; this listener hands them to the window-event listeners after
+// every frame, so a close or a resize is seen before the next frame starts.
+class ExampleApplication::MessagePump : public Ogre::FrameListener
+{
+public:
+    bool frameEnded(const Ogre::FrameEvent&) override
+    {
+        OgreBites::WindowEventUtilities::messagePump();
+        return true;
+    }
+};
+
+ExampleApplication::ExampleApplication()
+    : root(nullptr),
+      camera(nullptr),
+      sceneManager(nullptr),
+      frameListener(nullptr),
+      window(nullptr),
+      resourcePath(""),
+      overlaySystem(nullptr),
+      messagePump(nullptr)
+{
+}
+
+ExampleApplication::~ExampleApplication()
+{
+    if (frameListener)
+        delete frameListener;
+    stopWindowEvents();
+    destroyOverlaySystem();
+    if (root)
+        delete root;
+}
+
+void ExampleApplication::go()
+{
+    if (!setup())
+        return;
+    root->startRendering();
+    destroyScene();
+}
+
+bool ExampleApplication::setup()
+{
+    Ogre::String pluginsPath = resourcePath + "plugins.cfg";
+    root = new Ogre::Root(pluginsPath, resourcePath + "ogre.cfg", resourcePath + "Ogre.log");
+    createOverlaySystem();
+
+    setupResources();
+
+    if (!configure())
+        return false;
+    startWindowEvents();
+
+    chooseSceneManager();
+    attachOverlaySystem();
+    createCamera();
+    createViewports();
+
+    Ogre::TextureManager::getSingleton().setDefaultNumMipmaps(5);
+
+    createResourceListener();
+    loadResources();
+
+    createScene();
+    createFrameListener();
+    return true;
+}
+
+bool ExampleApplication::configure()
+{
+    // Preselect the choices saved by an earlier run, so that a user who
+    // accepted once only has to accept again. A damaged ogre.cfg only
+    // loses the preselection: the dialog still lets the user choose.
+    try
+    {
+        root->restoreConfig();
+    }
+    catch (const Ogre::Exception& e)
+    {
+        Ogre::LogManager::getSingleton().logWarning("ogre.cfg ignored: " + e.getDescription());
+    }
+
+    if (!root->showConfigDialog(OgreBites::getNativeConfigDialog()))
+        return false;
+
+    window = root->initialise(true, "OGRE Render Window");
+    return true;
+}
+
+void ExampleApplication::chooseSceneManager()
+{
+    sceneManager = createSceneManager(Ogre::ST_GENERIC, "ExampleSMInstance");
+}
+
+void ExampleApplication::createCamera()
+{
+    camera = sceneManager->createCamera("PlayerCam");
+    camera->setPosition(Ogre::Vector3(0, 0, 500));
+    camera->lookAt(Ogre::Vector3(0, 0, -300));
+    camera->setNearClipDistance(5);
+}
+
+void ExampleApplication::createFrameListener()
+{
+    frameListener = new ExampleFrameListener(window, camera, false, false, false);
+    frameListener->setDebugOverlayVisible(true);
+    root->addFrameListener(frameListener);
+}
+
+void ExampleApplication::destroyScene()
+{
+}
+
+void ExampleApplication::createViewports()
+{
+    Ogre::Viewport* viewport = window->addViewport(camera, 0, 0, 0, 1, 1);
+    viewport->setBackgroundColour(Ogre::ColourValue(0, 0, 0, 1));
+    camera->setAspectRatio(Ogre::Real(viewport->getActualWidth()) /
+                           Ogre::Real(viewport->getActualHeight()));
+}
+
+void ExampleApplication::setupResources()
+{
+    Ogre::ConfigFile config;
+    config.load(resourcePath + "resources.cfg", "\t:=", true);
+
+    Ogre::ConfigFile::SectionIterator sections = config.getSectionIterator();
+    while (sections.hasMoreElements())
+    {
+        Ogre::String groupName = sections.peekNextKey();
+        Ogre::ConfigFile::SettingsMultiMap* settings = sections.getNext();
+        for (const auto& setting : *settings)
+        {
+            const Ogre::String& archiveType = setting.first;
+            const Ogre::String& location = setting.second;
+            Ogre::ResourceGroupManager::getSingleton().addResourceLocation(
+                location, archiveType, groupName, false);
+        }
+    }
+}
+
+void ExampleApplication::createResourceListener()
+{
+}
+
+void ExampleApplication::loadResources()
+{
+    Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+}
+
+Ogre::SceneManager* ExampleApplication::createSceneManager(Ogre::SceneTypeMask sceneType,
+                                                           const Ogre::String& instanceName)
+{
+    // Factory type names of the scene managers that the plug-ins in
+    // plugins.cfg register for each scene type.
+    static const std::pair<Ogre::SceneTypeMask, const char*> factoryTypes[] = {
+        {Ogre::ST_GENERIC,          "DefaultSceneManager"},
+        {Ogre::ST_EXTERIOR_CLOSE,   "TerrainSceneManager"},
+        {Ogre::ST_EXTERIOR_FAR,     "TerrainSceneManager"},
+        {Ogre::ST_EXTERIOR_REAL_FAR,"TerrainSceneManager"},
+        {Ogre::ST_INTERIOR,         "BspSceneManager"},
+    };
+    for (const auto& entry : factoryTypes)
+    {
+        if (entry.first == sceneType)
+            return root->createSceneManager(entry.second, instanceName);
+    }
+    OGRE_EXCEPT(Ogre::Exception::ERR_ITEM_NOT_FOUND,
+                "No scene manager is known for scene type " + Ogre::StringConverter::toString(sceneType),
+                "ExampleApplication::createSceneManager");
+}
+
+void ExampleApplication::createOverlaySystem()
+{
+    // Must exist before any resource group is initialised, so that overlay
+    // scripts and font definitions are parsed with the others.
+    overlaySystem = new Ogre::OverlaySystem();
+}
+
+void ExampleApplication::startWindowEvents()
+{
+    OgreBites::WindowEventUtilities::_addRenderWindow(window);
+    messagePump = new MessagePump();
+    root->addFrameListener(messagePump);
+}
+
+void ExampleApplication::attachOverlaySystem()
+{
+    sceneManager->addRenderQueueListener(overlaySystem);
+}
+
+void ExampleApplication::stopWindowEvents()
+{
+    if (messagePump)
+    {
+        root->removeFrameListener(messagePump);
+        delete messagePump;
+        messagePump = nullptr;
+    }
+    if (window)
+        OgreBites::WindowEventUtilities::_removeRenderWindow(window);
+}
+
+void ExampleApplication::destroyOverlaySystem()
+{
+    if (!overlaySystem)
+        return;
+    if (sceneManager)
+        sceneManager->removeRenderQueueListener(overlaySystem);
+    delete overlaySystem;
+    overlaySystem = nullptr;
+}

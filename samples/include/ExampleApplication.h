@@ -1,0 +1,61 @@
+#ifndef EXAMPLE_APPLICATION_H
+#define EXAMPLE_APPLICATION_H
+
+#include <Ogre.h>
+
+class ExampleFrameListener;
+
+namespace Ogre { class OverlaySystem; }
+
+// The application shell: brings the engine up in a fixed order of
+// overridable steps, runs the render loop and tears everything down.
+// A concrete application supplies createScene and replaces what it needs.
+class ExampleApplication
+{
+public:
+    ExampleApplication();
+    virtual ~ExampleApplication();             // releases the frame listener, then the root
+
+    virtual void go();                         // start-up, render loop, scene clean-up
+
+protected:
+    virtual bool setup();                      // the start-up sequence; false when cancelled
+    virtual bool configure();                  // configuration dialog, then the render window
+    virtual void chooseSceneManager();         // a generic scene manager
+    virtual void createCamera();               // the camera "PlayerCam"
+    virtual void createFrameListener();        // an ExampleFrameListener, registered with the root
+    virtual void createScene() = 0;            // every concrete application fills the scene
+    virtual void destroyScene();               // nothing by default
+    virtual void createViewports();            // one black viewport over the whole window
+    virtual void setupResources();             // registers the locations of resources.cfg
+    virtual void createResourceListener();     // nothing by default
+    virtual void loadResources();              // initialises every resource group
+
+    // The engine names scene managers by factory type; this maps the classic
+    // scene types (ST_GENERIC, ST_EXTERIOR_CLOSE, ...) onto those names.
+    Ogre::SceneManager* createSceneManager(Ogre::SceneTypeMask sceneType,
+                                           const Ogre::String& instanceName);
+
+    Ogre::Root*            root;               // the engine's root object; owned
+    Ogre::Camera*          camera;             // the player camera "PlayerCam"
+    Ogre::SceneManager*    sceneManager;       // holds the scene; owned by the root
+    ExampleFrameListener*  frameListener;      // registered with the root; owned
+    Ogre::RenderWindow*    window;             // the render window; owned by the root
+    Ogre::String           resourcePath;       // prefix of the config and log file names
+
+private:
+    class MessagePump;
+
+    // Engine services the shell keeps running whatever steps a derived
+    // application replaces: the overlay system and the window message pump.
+    void createOverlaySystem();
+    void startWindowEvents();
+    void attachOverlaySystem();
+    void stopWindowEvents();
+    void destroyOverlaySystem();
+
+    Ogre::OverlaySystem*   overlaySystem;      // renders overlays in every scene; owned
+    MessagePump*           messagePump;        // delivers window events once per frame; owned
+};
+
+#endif

@@ -1,0 +1,57 @@
+#ifndef EXAMPLE_FRAME_LISTENER_H
+#define EXAMPLE_FRAME_LISTENER_H
+
+#include <Ogre.h>
+#include <Bites/OgreWindowEventUtilities.h>
+#include <OIS.h>
+
+namespace Ogre { class Overlay; }
+
+// The base frame listener: opens the input devices for the render window,
+// follows its window events, refreshes the statistics overlay after every
+// frame and, with unbuffered devices, flies a free-look camera.
+class ExampleFrameListener : public Ogre::FrameListener, public OgreBites::WindowEventListener
+{
+public:
+    ExampleFrameListener(Ogre::RenderWindow* window, Ogre::Camera* camera,
+                         bool bufferedKeys, bool bufferedMouse, bool bufferedJoy);
+
+    bool frameStarted(const Ogre::FrameEvent& event) override;  // free-look controls; false ends the loop
+    bool frameEnded(const Ogre::FrameEvent& event) override;    // refreshes the statistics; always true
+    virtual ~ExampleFrameListener();                            // stops window events, releases input
+
+    void windowResized(Ogre::RenderWindow* window) override;    // keeps the mouse area equal to the window
+    void windowClosed(Ogre::RenderWindow* window) override;     // releases the input system once
+
+    virtual bool processUnbufferedKeyInput(const Ogre::FrameEvent& event);  // key polling; false quits
+
+    void setDebugOverlayVisible(bool show);                     // shows or hides "Core/DebugOverlay"
+
+protected:
+    void updateStats();                                         // writes the statistics captions
+
+    Ogre::Camera*               camera;               // moved by the free-look controls
+    Ogre::Vector3               translateVector;      // camera-space move of this frame
+    Ogre::RenderWindow*         window;               // whose input is read and events followed
+    bool                        statsOn;              // the user wants the statistics overlay
+    Ogre::String                debugText;            // free line shown by the statistics overlay
+    Ogre::uint32                numScreenShots;       // screenshots written so far
+    Ogre::Real                  moveScale;            // distance to move this frame
+    Ogre::Degree                rotScale;             // key turn angle this frame
+    Ogre::Real                  timeUntilNextToggle;  // seconds before the next toggle key counts
+    Ogre::Radian                rotX;                 // yaw of this frame
+    Ogre::Radian                rotY;                 // pitch of this frame
+    Ogre::TextureFilterOptions  filtering;            // current default texture filtering
+    int                         aniso;                // current default maximum anisotropy
+    int                         sceneDetailIndex;     // position in the polygon-mode cycle
+    Ogre::Real                  moveSpeed;            // free-camera speed, units per second
+    Ogre::Degree                rotateSpeed;          // key turn speed, per second
+    Ogre::Overlay*              debugOverlay;         // "Core/DebugOverlay", or null
+
+    OIS::InputManager*          inputManager;         // input system for the window; null once released
+    OIS::Mouse*                 mouse;                // owned through inputManager
+    OIS::Keyboard*              keyboard;             // owned through inputManager
+    OIS::JoyStick*              joystick;             // owned through inputManager; null when none
+};
+
+#endif
