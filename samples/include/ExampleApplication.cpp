@@ -88,10 +88,17 @@ bool ExampleApplication::configure()
     catch (const Ogre::Exception& e)
     {
         Ogre::LogManager::getSingleton().logWarning("ogre.cfg ignored: " + e.getDescription());
+        // Offer the first render system instead of the saved one.
+        const Ogre::RenderSystemList& renderers = root->getAvailableRenderers();
+        if (!root->getRenderSystem() && !renderers.empty())
+            root->setRenderSystem(renderers.front());
     }
 
-    if (!root->showConfigDialog(OgreBites::getNativeConfigDialog()))
+    // Root::showConfigDialog would restore ogre.cfg again and fail on a
+    // damaged file, so the dialog is shown directly and its choice saved.
+    if (!OgreBites::getNativeConfigDialog()->display())
         return false;
+    root->saveConfig();
 
     window = root->initialise(true, "OGRE Render Window");
     return true;
