@@ -6,6 +6,8 @@
 #include <Bites/OgreWindowEventUtilities.h>
 #include <Overlay/OgreOverlaySystem.h>
 
+#include <filesystem>
+
 // The engine's render loop does not read the window system's messages by
 // itself; this listener hands them to the window-event listeners after
 // every frame, so a close or a resize is seen before the next frame starts.
@@ -150,6 +152,13 @@ void ExampleApplication::setupResources()
         {
             const Ogre::String& archiveType = setting.first;
             const Ogre::String& location = setting.second;
+            // The engine accepts a folder that is not there and fails much
+            // later on some resource; say what is wrong while it is clear.
+            if (archiveType == "FileSystem" && !std::filesystem::is_directory(location))
+                OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND,
+                            "resources.cfg: the folder '" + location + "' of resource group '" +
+                                groupName + "' does not exist",
+                            "ExampleApplication::setupResources");
             Ogre::ResourceGroupManager::getSingleton().addResourceLocation(
                 location, archiveType, groupName, false);
         }
