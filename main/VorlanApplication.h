@@ -3,11 +3,28 @@
 
 #include "ExampleApplication.h"
 
-// Placeholder until the flight demo lands: an empty scene.
+class ChaseCamera;
+class ExampleLoadingBar;
+class VorlanFlyCharacter;
+
+// The flight demo: terrain under a morning sky, the player's ship with a
+// chase camera, flight controls on buffered keyboard and mouse, and a
+// loading bar while the resources and the terrain load.
 class VorlanApplication : public ExampleApplication
 {
+public:
+    ~VorlanApplication() override;
+
 protected:
-    void createScene() override {}
+    void chooseSceneManager() override;      // the terrain scene manager
+    void createFrameListener() override;     // the flight controls; finishes the loading bar
+    void createScene() override;             // light, chase camera, sky, terrain, ship
+    void createResourceListener() override;  // starts the loading bar
+
+    // Made once during setup and kept until the process ends.
+    ChaseCamera*         chaseCamera = nullptr;  // the camera rig trailing the ship
+    VorlanFlyCharacter*  character = nullptr;    // the player's ship "Vorlan_fly"
+    ExampleLoadingBar*   loadingBar = nullptr;   // shown while resources and terrain load
 };
 
 #endif

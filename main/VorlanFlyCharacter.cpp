@@ -1,0 +1,37 @@
+#include "VorlanFlyCharacter.h"
+
+VorlanFlyCharacter::VorlanFlyCharacter(Ogre::String name, Ogre::SceneManager* sceneManager,
+                                       Ogre::Vector3 position)
+    : sceneManager(sceneManager), name(name), startPosition(position), position(position),
+      velocity(Ogre::Vector3::ZERO)
+{
+    mainNode = sceneManager->getRootSceneNode()->createChildSceneNode(
+        name, startPosition, Ogre::Quaternion::IDENTITY);
+    sightNode = mainNode->createChildSceneNode(name + "_sight", Ogre::Vector3(0, 0, 100),
+                                               Ogre::Quaternion::IDENTITY);
+    cameraNode = mainNode->createChildSceneNode(name + "_camera", Ogre::Vector3(0, 10, -75),
+                                                Ogre::Quaternion::IDENTITY);
+
+    entity = sceneManager->createEntity(name, "VLN-002.mesh");
+    entity->setCastShadows(true);
+    mainNode->attachObject(entity);
+
+    // The name is fixed, so a second ship in the same scene is refused.
+    jetParticles = sceneManager->createParticleSystem("jetEngine", "JetEngineB");
+    jetParticles->setCastShadows(true);
+    jetParticles->setVisible(false);
+    jetNode = mainNode->createChildSceneNode(name + "_jet", Ogre::Vector3(0, 0, -10),
+                                             Ogre::Quaternion::IDENTITY);
+    jetNode->attachObject(jetParticles);
+
+    terrainQuery = sceneManager->createRayQuery(Ogre::Ray(), 0xFFFFFFFF);
+}
+
+VorlanFlyCharacter::~VorlanFlyCharacter()
+{
+    mainNode->detachAllObjects();
+    if (entity)
+        sceneManager->destroyEntity(entity);
+    mainNode->removeAndDestroyAllChildren();
+    sceneManager->destroySceneNode(name);
+}

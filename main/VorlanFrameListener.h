@@ -1,0 +1,47 @@
+#ifndef VORLAN_FRAME_LISTENER_H
+#define VORLAN_FRAME_LISTENER_H
+
+#include "ExampleFrameListener.h"
+
+class ChaseCamera;
+class VorlanFlyCharacter;
+
+// The flight controls. Buffered key events add to and take from the ship's
+// velocity and switch its jet on and off; mouse motion steers. Every frame
+// the ship moves along its own axes, is lifted back above the terrain,
+// turns, and the chase camera eases after it. Escape ends the loop.
+class VorlanFrameListener : public ExampleFrameListener, public OIS::KeyListener,
+                            public OIS::MouseListener
+{
+public:
+    VorlanFrameListener(Ogre::RenderWindow* window, Ogre::Camera* camera);
+
+    bool frameStarted(const Ogre::FrameEvent& event) override;  // one flight step; false ends the loop
+    virtual ~VorlanFrameListener();
+
+    bool mouseMoved(const OIS::MouseEvent& event) override;     // steers unless the right button is held
+    bool mousePressed(const OIS::MouseEvent& event, OIS::MouseButtonID id) override;   // ignored
+    bool mouseReleased(const OIS::MouseEvent& event, OIS::MouseButtonID id) override;  // ignored
+    bool keyPressed(const OIS::KeyEvent& event) override;       // flight keys and Escape
+    bool keyReleased(const OIS::KeyEvent& event) override;      // undoes the flight key's press
+
+    VorlanFlyCharacter*  character;    // the ship; not owned, set before the first frame
+    ChaseCamera*         chaseCamera;  // the chase camera rig; not owned, may stay null
+    Ogre::Vector3        velocity;     // units per second along the ship's axes: sum of the flight keys held
+    Ogre::Vector2        mouseDelta;   // motion of the latest mouse event this frame
+    bool                 keepRunning;  // false once Escape was pressed
+    Ogre::Real           flySpeed;     // speed step of the flight keys
+
+private:
+    // Each flight key's share of `velocity` and the jet speed it shows on press.
+    struct FlightKey
+    {
+        Ogre::Vector3  step;            // added on press, taken off on release
+        Ogre::Real     jetSpeedFactor;  // particle speed while the key shows the jet
+    };
+    bool flightKey(OIS::KeyCode key, FlightKey& found) const;
+    void showJet(Ogre::Real speedFactor);
+    void hideJet();
+};
+
+#endif
