@@ -6,6 +6,7 @@
 #include <Bites/OgreWindowEventUtilities.h>
 #include <Overlay/OgreOverlaySystem.h>
 
+#include <exception>
 #include <filesystem>
 
 // The engine's render loop does not read the window system's messages by
@@ -20,6 +21,43 @@ public:
         return true;
     }
 };
+
+namespace
+{
+    // A plug-in that fails while the root is being made (a render system
+    // without a display, say) is unloaded again before its exception
+    // reaches the caller, and that exception still points into the
+    // plug-in for its file name and its destructor. Pass on a copy.
+    Ogre::Exception::ExceptionCodes codeOf(const Ogre::Exception& e)
+    {
+        using E = Ogre::Exception;
+        if (dynamic_cast<const Ogre::IOException*>(&e))               return E::ERR_CANNOT_WRITE_TO_FILE;
+        if (dynamic_cast<const Ogre::InvalidStateException*>(&e))     return E::ERR_INVALID_STATE;
+        if (dynamic_cast<const Ogre::InvalidParametersException*>(&e)) return E::ERR_INVALIDPARAMS;
+        if (dynamic_cast<const Ogre::RenderingAPIException*>(&e))     return E::ERR_RENDERINGAPI_ERROR;
+        if (dynamic_cast<const Ogre::ItemIdentityException*>(&e))     return E::ERR_DUPLICATE_ITEM;
+        if (dynamic_cast<const Ogre::FileNotFoundException*>(&e))     return E::ERR_FILE_NOT_FOUND;
+        if (dynamic_cast<const Ogre::RuntimeAssertionException*>(&e)) return E::ERR_RT_ASSERTION_FAILED;
+        if (dynamic_cast<const Ogre::UnimplementedException*>(&e))    return E::ERR_NOT_IMPLEMENTED;
+        if (dynamic_cast<const Ogre::InvalidCallException*>(&e))      return E::ERR_INVALID_CALL;
+        return E::ERR_INTERNAL_ERROR;
+    }
+
+    Ogre::Root* newRoot(const Ogre::String& plugins, const Ogre::String& config, const Ogre::String& log)
+    {
+        try
+        {
+            return new Ogre::Root(plugins, config, log);
+        }
+        catch (const Ogre::Exception& e)
+        {
+            // Even its destructor belongs to the plug-in: keep it forever.
+            static auto* pinned = new std::vector<std::exception_ptr>();
+            pinned->push_back(std::current_exception());
+            OGRE_EXCEPT(codeOf(e), e.getDescription(), e.getSource());
+        }
+    }
+}
 
 ExampleApplication::ExampleApplication()
     : root(nullptr),
@@ -54,7 +92,7 @@ void ExampleApplication::go()
 bool ExampleApplication::setup()
 {
     Ogre::String pluginsPath = resourcePath + "plugins.cfg";
-    root = new Ogre::Root(pluginsPath, resourcePath + "ogre.cfg", resourcePath + "Ogre.log");
+    root = newRoot(pluginsPath, resourcePath + "ogre.cfg", resourcePath + "Ogre.log");
     createOverlaySystem();
 
     setupResources();

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The real programs under the test display: the configuration dialog's two
+# answers, and a bad resources.cfg ending in the error box.
+source "$(dirname "$0")/../support/e2e.sh"
+blank_app="$1"
+
+echo "== Cancel ends quietly, without a render window"
+e2e_workspace shell-cancel
+./VorlanDemo >out.txt 2>&1 & pid=$!
+dialog=$(wait_for_window "Rendering Settings") || fail "no configuration dialog"
+sleep 0.5
+click_in_window "$dialog" $CANCEL_X $CANCEL_Y
+wait_exit $pid 30; status=$?
+[ $status -eq 0 ] || fail "exit status $status after Cancel"
+grep -q "_createRenderWindow" Ogre.log && fail "a render window was created"
+[ -s out.txt ] && grep -q "exception" out.txt && fail "an error was reported"
+
+echo "== Accept opens the render window, cleared to opaque black"
+e2e_workspace shell-accept
+"$blank_app" >out.txt 2>&1 & pid=$!
+dialog=$(wait_for_window "Rendering Settings") || fail "no configuration dialog"
+sleep 0.5
+click_in_window "$dialog" $ACCEPT_X $ACCEPT_Y
+wait_exit $pid 60; status=$?
+[ $status -eq 0 ] || { cat out.txt; fail "exit status $status"; }
+grep -q '_createRenderWindow "OGRE Render Window", 800x600 windowed' Ogre.log || fail "no render window"
+[ -f frame.png ] || fail "no frame saved"
+[ "$(identify -format '%wx%h' frame.png)" = "800x600" ] || fail "frame is not 800x600"
+[ "$(convert frame.png -alpha off -format '%[max]' info:)" = "0" ] || fail "frame is not all black"
+
+echo "== A broken resources.cfg shows the error box; closing it ends with status 1"
+e2e_workspace shell-bad-resources
+rm resources.cfg
+printf '[General]\nNoSuchArchive=media\n' > resources.cfg
+before=$(md5sum resources.cfg)
+./VorlanDemo >out.txt 2>err.txt & pid=$!
+box=$(wait_for_window "An exception has occured!") || fail "no error box"
+grep -q "NoSuchArchive" err.txt || fail "the error text does not name the problem"
+xdotool search --name "Rendering Settings" >/dev/null && fail "the dialog appeared before the error"
+sleep 0.3
+xdotool windowfocus --sync "$box" key Return
+wait_exit $pid 20; status=$?
+[ $status -eq 1 ] || fail "exit status $status after the error box"
+[ "$(md5sum resources.cfg)" = "$before" ] || fail "resources.cfg changed"
+
+echo "== Without a display: the error on standard error, status 1"
+e2e_workspace shell-no-display
+env -u DISPLAY ./VorlanDemo >out.txt 2>err.txt; status=$?
+[ $status -eq 1 ] || fail "exit status $status without a display"
+grep -q "An exception has occured!" err.txt || fail "no error on standard error"
+
+echo "all shell end-to-end cases passed"
