@@ -1,0 +1,74 @@
+// mediagen: writes the flight demo's generated media (ship mesh and its
+// textures, jet texture, sky box faces, terrain) with the project's own
+// seeded code, so every build writes the same bytes.
+//
+// Usage: mediagen MEDIA_FOLDER
+// Writes MEDIA_FOLDER/ship, MEDIA_FOLDER/sky and MEDIA_FOLDER/terrain.
+
+#include "Generators.h"
+
+#include <OgreDefaultHardwareBufferManager.h>
+#include <OgreLogManager.h>
+#include <OgreRoot.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace
+{
+    // The engine without a render system or a window: enough for meshes
+    // in system memory and for the image codecs, and needs no display.
+    class HeadlessEngine
+    {
+    public:
+        HeadlessEngine()
+        {
+            logs.reset(new Ogre::LogManager());
+            logs->createLog("mediagen.log", true, false, true);
+            root.reset(new Ogre::Root("", "", ""));
+            root->loadPlugin(std::string(VORLAN_OGRE_PLUGIN_DIR) + "/Codec_STBI");
+            buffers.reset(new Ogre::DefaultHardwareBufferManager());
+        }
+
+        ~HeadlessEngine()
+        {
+            buffers.reset();
+            root.reset();
+            logs.reset();
+        }
+
+    private:
+        std::unique_ptr<Ogre::LogManager>                   logs;    // quiet: no log file
+        std::unique_ptr<Ogre::Root>                         root;
+        std::unique_ptr<Ogre::DefaultHardwareBufferManager> buffers; // vertex and index buffers in memory
+    };
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: mediagen MEDIA_FOLDER\n";
+        return 2;
+    }
+    const std::filesystem::path media = argv[1];
+    try
+    {
+        HeadlessEngine engine;
+        for (const char* folder : {"ship", "sky", "terrain"})
+            std::filesystem::create_directories(media / folder);
+
+        mediagen::writeShipMesh((media / "ship").string());
+        mediagen::writeShipTextures((media / "ship").string());
+        mediagen::writeJetTextures((media / "ship").string());
+        mediagen::writeSkyBox((media / "sky").string(), "morning_sky", 512);
+        mediagen::writeTerrain((media / "terrain").string());
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "mediagen: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

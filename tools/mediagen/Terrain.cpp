@@ -1,0 +1,223 @@
+#include "Generators.h"
+
+#include "Canvas.h"
+#include "Noise.h"
+
+#include <OgreException.h>
+#include <OgreVector.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <vector>
+
+namespace mediagen
+{
+
+namespace
+{
+    using Ogre::ColourValue;
+    using Ogre::Vector3;
+
+    // The terrain's size and scale, as terrain.cfg states them.
+    const int   heightmapSize = 513;     // vertices along each side
+    const int   tileSize      = 65;      // vertices along each side of one tile
+    const float worldSize     = 5000.0f; // units along each side, centred on the origin
+    const float maxHeight     = 700.0f;  // units at the heightmap's full value
+    const int   detailTile    = 4;       // detail texture repeats across one tile
+    const int   maxPixelError = 8;
+
+    const int   textureSize   = 1024;    // world texture, drawn over the whole terrain
+    const int   detailSize    = 256;     // detail texture, tiled
+
+    const std::uint32_t shapeSeed = 4211;
+    const std::uint32_t paintSeed = 4307;
+
+    // The light of the sky box's low sun, for a mild relief shading.
+    const Vector3 sunDirection = Vector3(-0.40f, 0.45f, 0.91f).normalisedCopy();
+
+    ColourValue mix(const ColourValue& a, const ColourValue& b, float t)
+    {
+        return a + (b - a) * t;
+    }
+
+    // Distance from the open lowland: a basin around the origin, where the
+    // ship starts, and a winding valley that runs through it along Z.
+    float distanceFromLowland(float x, float z)
+    {
+        const float course = 260.0f * (std::sin(z / 780.0f + 0.6f) - std::sin(0.6f))
+                           + 90.0f * std::sin(z / 310.0f);
+        const float valley = std::fabs(x - course);
+        const float basin = 0.8f * std::sqrt(x * x + z * z);
+        const float edgeWobble = 110.0f * fractalNoise(x / 700.0f, z / 700.0f, 3, shapeSeed + 1u);
+        return std::max(0.0f, std::min(valley, basin) + edgeWobble);
+    }
+
+    // Height above the terrain's base at a world position, in units.
+    float heightAt(float x, float z)
+    {
+        const float open = distanceFromLowland(x, z);
+
+        const float floor = 14.0f + 6.0f * fractalNoise(x / 300.0f, z / 300.0f, 3, shapeSeed + 2u);
+        const float hills = (0.55f + 0.45f * fractalNoise(x / 520.0f, z / 520.0f, 5, shapeSeed + 3u))
+                          * 190.0f * smoothstep(160.0f, 750.0f, open);
+        const float ridges = std::pow(ridgedNoise(x / 1150.0f + 3.1f, z / 1150.0f - 1.7f, 6, shapeSeed + 4u), 1.4f);
+        const float mountains = ridges * 620.0f * smoothstep(450.0f, 1500.0f, open);
+        // The edges of the world rise, so the terrain's border hides behind peaks.
+        const float border = std::max(std::fabs(x), std::fabs(z));
+        const float rim = 240.0f * smoothstep(1750.0f, 2450.0f, border)
+                        * (0.7f + 0.3f * fractalNoise(x / 400.0f, z / 400.0f, 2, shapeSeed + 5u));
+
+        return std::min(maxHeight - 1.0f, std::max(0.0f, floor + hills + mountains + rim));
+    }
+
+    // World position of a point given as a fraction [0, 1] across the
+    // terrain, first row and column at the negative ends of X and Z.
+    float worldCoordinate(float fraction)
+    {
+        return (fraction - 0.5f) * worldSize;
+    }
+
+    void writeHeightmap(const std::string& path)
+    {
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(static_cast<size_t>(heightmapSize) * heightmapSize * 2);
+        for (int row = 0; row < heightmapSize; ++row)
+            for (int col = 0; col < heightmapSize; ++col)
+            {
+                const float x = worldCoordinate(col / float(heightmapSize - 1));
+                const float z = worldCoordinate(row / float(heightmapSize - 1));
+                const long value = std::lround(heightAt(x, z) / maxHeight * 65535.0f);
+                const auto sample = static_cast<std::uint16_t>(std::min(65535L, std::max(0L, value)));
+                // 16-bit little-endian, whatever the machine's byte order.
+                bytes.push_back(static_cast<std::uint8_t>(sample & 0xFF));
+                bytes.push_back(static_cast<std::uint8_t>(sample >> 8));
+            }
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+            OGRE_EXCEPT(Ogre::Exception::ERR_CANNOT_WRITE_TO_FILE, "cannot write " + path, "writeHeightmap");
+    }
+
+    // Grass in the lowland, bare earth and rock on steep or high ground,
+    // snow on the peaks; a little relief shading from the low sun.
+    ColourValue groundColour(float x, float z, float height, const Vector3& normal)
+    {
+        const float slope = 1.0f - normal.y;
+        const float patches = fractalNoise(x / 180.0f, z / 180.0f, 4, paintSeed + 1u);
+        const float fine = fractalNoise(x / 25.0f, z / 25.0f, 3, paintSeed + 2u);
+
+        const ColourValue lushGrass(0.27f, 0.43f, 0.15f);
+        const ColourValue dryGrass(0.47f, 0.50f, 0.24f);
+        const ColourValue earth(0.47f, 0.40f, 0.29f);
+        const ColourValue darkRock(0.36f, 0.34f, 0.32f);
+        const ColourValue paleRock(0.56f, 0.54f, 0.50f);
+        const ColourValue snow(0.94f, 0.95f, 0.98f);
+
+        ColourValue grass = mix(lushGrass, dryGrass, clamp01(0.5f + 0.7f * patches + height / 900.0f));
+        ColourValue colour = grass;
+
+        const float earthAmount = smoothstep(0.10f, 0.22f, slope + 0.05f * fine) * (1.0f - smoothstep(0.35f, 0.5f, slope));
+        colour = mix(colour, earth, earthAmount * 0.8f);
+
+        const float rockLine = 330.0f + 60.0f * patches;
+        const float rockAmount = std::max(smoothstep(0.22f, 0.36f, slope + 0.08f * fine),
+                                          smoothstep(rockLine, rockLine + 80.0f, height) * 0.85f);
+        const ColourValue rock = mix(darkRock, paleRock, clamp01(0.5f + 0.8f * fine + 0.3f * patches));
+        colour = mix(colour, rock, rockAmount);
+
+        const float snowLine = 470.0f + 50.0f * patches;
+        const float snowAmount = smoothstep(snowLine, snowLine + 50.0f, height + 25.0f * fine)
+                               * (1.0f - smoothstep(0.35f, 0.6f, slope));
+        colour = mix(colour, snow, snowAmount);
+
+        const float light = std::max(0.0f, normal.dotProduct(sunDirection));
+        colour = colour * (0.80f + 0.28f * light) * (0.96f + 0.06f * fine);
+        colour.a = 1.0f;
+        colour.saturate();
+        return colour;
+    }
+
+    void writeWorldTexture(const std::string& path)
+    {
+        // Heights on the texel corners; texel colours from their centres.
+        const int n = textureSize + 1;
+        const float step = worldSize / textureSize;
+        std::vector<float> heights(static_cast<size_t>(n) * n);
+        for (int row = 0; row < n; ++row)
+            for (int col = 0; col < n; ++col)
+                heights[static_cast<size_t>(row) * n + col] =
+                    heightAt(worldCoordinate(col / float(textureSize)), worldCoordinate(row / float(textureSize)));
+
+        Canvas canvas(textureSize, textureSize);
+        for (int row = 0; row < textureSize; ++row)
+            for (int col = 0; col < textureSize; ++col)
+            {
+                const float h00 = heights[static_cast<size_t>(row) * n + col];
+                const float h10 = heights[static_cast<size_t>(row) * n + col + 1];
+                const float h01 = heights[static_cast<size_t>(row + 1) * n + col];
+                const float h11 = heights[static_cast<size_t>(row + 1) * n + col + 1];
+                const float dx = ((h10 - h00) + (h11 - h01)) * 0.5f / step;
+                const float dz = ((h01 - h00) + (h11 - h10)) * 0.5f / step;
+                const Vector3 normal = Vector3(-dx, 1.0f, -dz).normalisedCopy();
+                const float x = worldCoordinate((col + 0.5f) / textureSize);
+                const float z = worldCoordinate((row + 0.5f) / textureSize);
+                canvas.at(col, row) = groundColour(x, z, (h00 + h10 + h01 + h11) * 0.25f, normal);
+            }
+        canvas.save(path);
+    }
+
+    // A light grey grain that tiles seamlessly; it multiplies the world
+    // texture close to the camera, so its mean stays near white.
+    void writeDetailTexture(const std::string& path)
+    {
+        const int period = 8;
+        Canvas canvas(detailSize, detailSize);
+        for (int y = 0; y < detailSize; ++y)
+            for (int x = 0; x < detailSize; ++x)
+            {
+                const float u = x * float(period) / detailSize;
+                const float v = y * float(period) / detailSize;
+                const float grain = fractalNoise(u, v, 5, paintSeed + 11u, 0.6f, period);
+                const float blades = fractalNoise(u * 4.0f, v * 1.0f, 2, paintSeed + 12u, 0.5f, period);
+                const float value = 0.84f + 0.12f * grain + 0.05f * blades;
+                canvas.at(x, y) = ColourValue(value, value * 1.01f, value * 0.97f);
+            }
+        canvas.save(path);
+    }
+
+    void writeDescription(const std::string& path)
+    {
+        std::ofstream out(path);
+        out << "# The flight demo's terrain, written by mediagen: a 16-bit little-endian\n"
+               "# heightmap centred on the world origin, a world texture draped over the\n"
+               "# whole page and a detail texture tiled on top of it.\n"
+            << "WorldTexture=terrain_texture.png\n"
+            << "DetailTexture=terrain_detail.png\n"
+            << "DetailTile=" << detailTile << "\n"
+            << "PageSource=Heightmap\n"
+            << "Heightmap.image=terrain_height.raw\n"
+            << "Heightmap.raw.size=" << heightmapSize << "\n"
+            << "Heightmap.raw.bpp=2\n"
+            << "PageSize=" << heightmapSize << "\n"
+            << "TileSize=" << tileSize << "\n"
+            << "MaxPixelError=" << maxPixelError << "\n"
+            << "PageWorldX=" << worldSize << "\n"
+            << "PageWorldZ=" << worldSize << "\n"
+            << "MaxHeight=" << maxHeight << "\n"
+            << "VertexNormals=yes\n";
+        if (!out)
+            OGRE_EXCEPT(Ogre::Exception::ERR_CANNOT_WRITE_TO_FILE, "cannot write " + path, "writeDescription");
+    }
+}
+
+void writeTerrain(const std::string& folder)
+{
+    writeDescription(folder + "/terrain.cfg");
+    writeHeightmap(folder + "/terrain_height.raw");
+    writeWorldTexture(folder + "/terrain_texture.png");
+    writeDetailTexture(folder + "/terrain_detail.png");
+}
+
+}
