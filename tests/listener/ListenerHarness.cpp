@@ -1,0 +1,118 @@
+#include "ListenerHarness.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <utility>
+#include <sys/wait.h>
+
+ListenerEngine::ListenerEngine(const std::string& workspaceName, const std::string& resourcesCfg,
+                               bool defaultListener)
+    : workspace(workspaceName)
+{
+    workspace.write("resources.cfg", resourcesCfg);
+    if (!defaultListener)
+        app.listenerMaker = [](TestApplication&) {};
+    app.setup();
+}
+
+ListenerEngine::~ListenerEngine() = default;
+
+namespace
+{
+    ListenerEngine* theEngine = nullptr;
+}
+
+EngineEnvironment::EngineEnvironment(std::string workspaceName, std::string resourcesCfg,
+                                     bool defaultListener)
+    : workspaceName(std::move(workspaceName)), resourcesCfg(std::move(resourcesCfg)),
+      defaultListener(defaultListener)
+{
+}
+
+void EngineEnvironment::SetUp()
+{
+    theEngine = new ListenerEngine(workspaceName, resourcesCfg, defaultListener);
+}
+
+void EngineEnvironment::TearDown()
+{
+    delete theEngine;
+    theEngine = nullptr;
+}
+
+ListenerEngine& engine()
+{
+    if (!theEngine)
+        throw std::logic_error("the test engine is not running");
+    return *theEngine;
+}
+
+std::string fixtureOverlayResources()
+{
+    return "[ListenerFixture]\n"
+           "FileSystem=" VORLAN_SOURCE_DIR "/tests/listener/fixtures\n"
+           "FileSystem=/usr/share/fonts/truetype/dejavu\n";
+}
+
+unsigned long nativeWindowId(Ogre::RenderWindow* window)
+{
+    std::uintptr_t id = 0;
+    window->getCustomAttribute("WINDOW", &id);
+    return id;
+}
+
+int runCommand(const std::string& command)
+{
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool KeyboardDouble::isKeyDown(OIS::KeyCode key) const
+{
+    polled.push_back(key);
+    return held.count(key) != 0;
+}
+
+void KeyboardDouble::copyKeyStates(char keys[256]) const
+{
+    for (int key = 0; key < 256; ++key)
+        keys[key] = held.count(static_cast<OIS::KeyCode>(key)) ? 1 : 0;
+}
+
+void MouseDouble::move(int relX, int relY, bool rightButton)
+{
+    mState.X.rel = relX;
+    mState.Y.rel = relY;
+    mState.buttons = rightButton ? (1 << OIS::MB_Right) : 0;
+}
+
+ProbeListener::ProbeListener(Ogre::RenderWindow* window, Ogre::Camera* camera)
+    : ExampleFrameListener(window, camera, false, false, false)
+{
+    realKeyboard = keyboard;
+    realMouse = mouse;
+    realJoystick = joystick;
+}
+
+ProbeListener::~ProbeListener()
+{
+    keyboard = realKeyboard;
+    mouse = realMouse;
+    joystick = realJoystick;
+}
+
+void ProbeListener::useDevices(OIS::Keyboard* keys, OIS::Mouse* pointer, OIS::JoyStick* stick)
+{
+    keyboard = keys;
+    mouse = pointer;
+    joystick = stick;
+}
+
+bool ProbeListener::frame(Ogre::Real seconds)
+{
+    Ogre::FrameEvent event;
+    event.timeSinceLastEvent = seconds;
+    event.timeSinceLastFrame = seconds;
+    return frameStarted(event);
+}
