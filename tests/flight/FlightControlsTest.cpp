@@ -1,0 +1,335 @@
+#include "ChaseCamera.h"
+#include "FlightEngine.h"
+#include "InputDoubles.h"
+#include "VorlanFlyCharacter.h"
+#include "VorlanFrameListener.h"
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+    // The flight listener on the test window, with its devices swappable for
+    // doubles whose capture delivers queued events.
+    class FlightListener : public VorlanFrameListener
+    {
+    public:
+        FlightListener(Ogre::RenderWindow* window, Ogre::Camera* camera)
+            : VorlanFrameListener(window, camera), realKeyboard(keyboard), realMouse(mouse) {}
+
+        ~FlightListener() override
+        {
+            // The base releases the devices it opened.
+            keyboard = realKeyboard;
+            mouse = realMouse;
+        }
+
+        void useDevices(QueuedKeyboard& queuedKeyboard, QueuedMouse& queuedMouse)
+        {
+            keyboard = &queuedKeyboard;
+            mouse = &queuedMouse;
+            queuedKeyboard.setEventCallback(this);
+            queuedMouse.setEventCallback(this);
+        }
+
+        OIS::Keyboard* openedKeyboard() const { return realKeyboard; }
+        OIS::Mouse* openedMouse() const { return realMouse; }
+
+    private:
+        OIS::Keyboard*  realKeyboard;
+        OIS::Mouse*     realMouse;
+    };
+
+    // Reports a world fragment at a chosen height below the ray, after any
+    // objects the test puts in its way.
+    class TerrainAt : public Ogre::RaySceneQuery
+    {
+    public:
+        explicit TerrainAt(Ogre::SceneManager* scene) : Ogre::RaySceneQuery(scene)
+        {
+            ground.fragmentType = WFT_SINGLE_INTERSECTION;
+        }
+
+        void execute(Ogre::RaySceneQueryListener* listener) override
+        {
+            ++runs;
+            for (Ogre::MovableObject* object : objectsFirst)
+                listener->queryResult(object, 1);
+            if (hasGround)
+            {
+                ground.singleIntersection = mRay.getOrigin();
+                ground.singleIntersection.y = groundHeight;
+                listener->queryResult(&ground, mRay.getOrigin().y - groundHeight);
+            }
+        }
+        using Ogre::RaySceneQuery::execute;
+
+        bool                              hasGround = true;
+        Ogre::Real                        groundHeight = 40;
+        std::vector<Ogre::MovableObject*> objectsFirst;
+        int                               runs = 0;
+
+    private:
+        WorldFragment ground;
+    };
+
+    Ogre::Real yawDegreesOf(const Ogre::Vector3& nose)
+    {
+        return Ogre::Radian(std::atan2(nose.x, nose.z)).valueDegrees();
+    }
+}
+
+class FlightControlsTest : public SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        TestApplication& app = FlightEngine::app();
+        ship = std::make_unique<VorlanFlyCharacter>("Vorlan_fly", scene, Ogre::Vector3(0, 50, 0));
+        listener = std::make_unique<FlightListener>(app.window, app.camera);
+        listener->character = ship.get();
+    }
+
+    void TearDown() override
+    {
+        listener.reset();
+        ship.reset();
+        SceneTest::TearDown();
+    }
+
+    bool frame(Ogre::Real seconds)
+    {
+        Ogre::FrameEvent event;
+        event.timeSinceLastEvent = seconds;
+        event.timeSinceLastFrame = seconds;
+        return listener->frameStarted(event);
+    }
+
+    void press(OIS::KeyCode key)   { listener->keyPressed(OIS::KeyEvent(nullptr, key, 0)); }
+    void release(OIS::KeyCode key) { listener->keyReleased(OIS::KeyEvent(nullptr, key, 0)); }
+
+    Ogre::Vector3 nose() const { return ship->mainNode->getOrientation() * Ogre::Vector3::UNIT_Z; }
+
+    std::unique_ptr<VorlanFlyCharacter>  ship;
+    std::unique_ptr<FlightListener>      listener;
+    QueuedKeyboard                       keyboard;
+    QueuedMouse                          mouse;
+};
+
+TEST_F(FlightControlsTest, ListensToTheBufferedKeyboardAndMouseItOpened)
+{
+    ASSERT_NE(nullptr, listener->openedKeyboard());
+    ASSERT_NE(nullptr, listener->openedMouse());
+    EXPECT_TRUE(listener->openedKeyboard()->buffered());
+    EXPECT_TRUE(listener->openedMouse()->buffered());
+    EXPECT_EQ(static_cast<OIS::KeyListener*>(listener.get()), listener->openedKeyboard()->getEventCallback());
+    EXPECT_EQ(static_cast<OIS::MouseListener*>(listener.get()), listener->openedMouse()->getEventCallback());
+
+    EXPECT_EQ(nullptr, listener->chaseCamera);
+    EXPECT_EQ(Ogre::Vector3::ZERO, listener->velocity);
+    EXPECT_EQ(Ogre::Vector2::ZERO, listener->mouseDelta);
+    EXPECT_TRUE(listener->keepRunning);
+    EXPECT_EQ(200, listener->flySpeed);
+}
+
+TEST_F(FlightControlsTest, FlightKeysStepTheVelocityAndSwitchTheJet)
+{
+    struct Key
+    {
+        OIS::KeyCode   key;
+        Ogre::Vector3  velocityWhileHeld;   // x left, y up, z forward
+        Ogre::Real     jetSpeedFactor;
+    };
+    const Key keys[] = {
+        {OIS::KC_W, Ogre::Vector3(0, 0, 200),   1.0f},
+        {OIS::KC_S, Ogre::Vector3(0, 0, -100),  0.25f},
+        {OIS::KC_A, Ogre::Vector3(100, 0, 0),   0.7f},
+        {OIS::KC_D, Ogre::Vector3(-100, 0, 0),  0.7f},
+        {OIS::KC_Q, Ogre::Vector3(0, 50, 0),    0.25f},   // climbing is half a step less
+        {OIS::KC_E, Ogre::Vector3(0, -50, 0),   0.25f},
+    };
+    Ogre::ParticleSystem* jet = ship->jetParticles;
+    for (const Key& k : keys)
+    {
+        SCOPED_TRACE(::testing::Message() << "key " << k.key);
+        press(k.key);
+        EXPECT_EQ(k.velocityWhileHeld, listener->velocity);
+        EXPECT_TRUE(jet->getVisible());
+        EXPECT_EQ(k.jetSpeedFactor, jet->getSpeedFactor());
+
+        release(k.key);
+        EXPECT_EQ(Ogre::Vector3::ZERO, listener->velocity);
+        EXPECT_FALSE(jet->getVisible());
+        EXPECT_EQ(1.0f, jet->getSpeedFactor());
+    }
+}
+
+TEST_F(FlightControlsTest, OtherKeysChangeNothingAndEscapeOnlyStopsTheRun)
+{
+    press(OIS::KC_W);
+    for (OIS::KeyCode key : {OIS::KC_X, OIS::KC_SPACE, OIS::KC_UP, OIS::KC_ESCAPE})
+    {
+        SCOPED_TRACE(::testing::Message() << "key " << key);
+        press(key);
+        release(key);
+        EXPECT_EQ(Ogre::Vector3(0, 0, 200), listener->velocity);
+        EXPECT_TRUE(ship->jetParticles->getVisible());
+        EXPECT_EQ(1.0f, ship->jetParticles->getSpeedFactor());
+    }
+    EXPECT_FALSE(listener->keepRunning);   // a release of Escape does not undo it
+}
+
+TEST_F(FlightControlsTest, PressAndReleaseClearTheLiveJetParticles)
+{
+    Ogre::ParticleSystem* jet = ship->jetParticles;
+    press(OIS::KC_W);
+    jet->_update(0.1f);
+    ASSERT_GT(jet->getNumParticles(), 0u);
+    press(OIS::KC_A);
+    EXPECT_EQ(0u, jet->getNumParticles());
+
+    jet->_update(0.1f);
+    ASSERT_GT(jet->getNumParticles(), 0u);
+    release(OIS::KC_A);
+    EXPECT_EQ(0u, jet->getNumParticles());
+}
+
+TEST_F(FlightControlsTest, KeysHeldTogetherAddUpAndAnyReleaseHidesTheJet)
+{
+    press(OIS::KC_W);
+    press(OIS::KC_A);
+    EXPECT_EQ(Ogre::Vector3(100, 0, 200), listener->velocity);
+
+    release(OIS::KC_A);
+    EXPECT_EQ(Ogre::Vector3(0, 0, 200), listener->velocity);
+    EXPECT_FALSE(ship->jetParticles->getVisible());   // although W is still held
+}
+
+TEST_F(FlightControlsTest, AReleaseWithoutItsPressStillTakesItsStepOff)
+{
+    release(OIS::KC_W);   // W was held before the listener started
+    EXPECT_EQ(Ogre::Vector3(0, 0, -200), listener->velocity);
+    press(OIS::KC_W);
+    EXPECT_EQ(Ogre::Vector3::ZERO, listener->velocity);
+}
+
+TEST_F(FlightControlsTest, EscapeLetsItsFrameFinishThenEndsTheRun)
+{
+    listener->useDevices(keyboard, mouse);
+    keyboard.press(OIS::KC_W);
+    keyboard.press(OIS::KC_ESCAPE);
+
+    EXPECT_FALSE(frame(0.5f));
+    expectNear(Ogre::Vector3(0, 50, 100), ship->mainNode->getPosition());   // the ship still moved
+
+    keyboard.release(OIS::KC_ESCAPE);
+    EXPECT_FALSE(frame(0.5f));
+}
+
+TEST_F(FlightControlsTest, TheLatestMouseEventOfTheFrameSteers)
+{
+    const Ogre::Real step = 1.5f;   // degrees for 10 units of motion
+    struct Case
+    {
+        const char*                       what;
+        std::vector<std::array<int, 3>>   moves;      // x, y, right button held
+        Ogre::Vector3                     noseAfter;
+    };
+    auto turned = [](Ogre::Real yawDegrees, Ogre::Real pitchUpDegrees) {
+        Ogre::Real yaw = Ogre::Degree(yawDegrees).valueRadians();
+        Ogre::Real pitch = Ogre::Degree(pitchUpDegrees).valueRadians();
+        return Ogre::Vector3(std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch));
+    };
+    const Case cases[] = {
+        {"right turns right (the ship's -X)",  {{10, 0, 0}},               turned(-step, 0)},
+        {"down raises the nose",               {{0, 10, 0}},               turned(0, step)},
+        {"only the second of two events",      {{10, 0, 0}, {-20, 0, 0}},  turned(2 * step, 0)},
+        {"no event, no turn",                  {},                         turned(0, 0)},
+        {"right button held, no turn",         {{10, 0, 1}, {0, 30, 1}},   turned(0, 0)},
+    };
+    listener->useDevices(keyboard, mouse);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ship->mainNode->setOrientation(Ogre::Quaternion::IDENTITY);
+        for (const auto& move : c.moves)
+            mouse.move(move[0], move[1], move[2] != 0);
+
+        EXPECT_TRUE(frame(0.02f));
+        expectNear(c.noseAfter, nose(), 1e-4f);
+        EXPECT_EQ(Ogre::Vector2::ZERO, listener->mouseDelta);
+    }
+}
+
+TEST_F(FlightControlsTest, TheShipFliesAlongItsNoseWithoutAChaseCamera)
+{
+    listener->useDevices(keyboard, mouse);
+    mouse.move(600, 0);   // 90 degrees to the right: the nose points along -X
+    ASSERT_TRUE(frame(0));
+    EXPECT_NEAR(-90, yawDegreesOf(nose()), 1e-3f);
+
+    keyboard.press(OIS::KC_W);
+    ASSERT_TRUE(frame(0.5f));
+    expectNear(Ogre::Vector3(-100, 50, 0), ship->mainNode->getPosition());
+    expectNear(Ogre::Vector3(-100, 50, 0), ship->position);
+    EXPECT_EQ(Ogre::Vector3(0, 0, 200), ship->velocity);
+}
+
+TEST_F(FlightControlsTest, TheChaseCameraEasesTowardsTheMarkersOfThisFrame)
+{
+    ChaseCamera chase("PlayerCam", scene, nullptr);
+    chase.tightness = 0.05f;
+    listener->chaseCamera = &chase;
+
+    // The scene graph as the last rendered frame left it: the markers'
+    // world positions are cached from before this frame's move.
+    scene->getRootSceneNode()->_update(true, false);
+
+    press(OIS::KC_W);
+    ASSERT_TRUE(frame(1));   // the ship is now at (0, 50, 200)
+    expectNear(Ogre::Vector3(0, 60, 125) * 0.05f, chase.cameraNode->getPosition());
+    expectNear(Ogre::Vector3(0, 50, 300) * 0.05f, chase.targetNode->getPosition());
+}
+
+TEST_F(FlightControlsTest, TheTerrainOnlyEverLiftsTheShip)
+{
+    TerrainAt terrain(scene);
+    Ogre::RaySceneQuery* ownQuery = ship->terrainQuery;
+    ship->terrainQuery = &terrain;
+
+    struct Case
+    {
+        const char*  what;
+        bool         hasGround;
+        bool         objectFirst;
+        Ogre::Real   shipHeight;
+        Ogre::Real   heightAfter;
+    };
+    const Case cases[] = {
+        {"ground at 40, ship at 45: lifted to 50",   true,  false, 45, 50},
+        {"ground at 40, ship at 60: left alone",     true,  false, 60, 60},
+        {"ground at 40, ship at 50: left alone",     true,  false, 50, 50},
+        {"nothing below",                            false, false, 45, 45},
+        {"an object before the ground hides it",     true,  true,  45, 45},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        terrain.hasGround = c.hasGround;
+        terrain.objectsFirst.clear();
+        if (c.objectFirst)
+            terrain.objectsFirst.push_back(ship->entity);
+        ship->mainNode->setPosition(30, c.shipHeight, -20);
+
+        ASSERT_TRUE(frame(0));
+        expectNear(Ogre::Vector3(30, c.heightAfter, -20), ship->mainNode->getPosition());
+        EXPECT_EQ(c.shipHeight, ship->position.y);   // before the lift
+        expectNear(Ogre::Vector3(30, 10000, -20), terrain.getRay().getOrigin());
+        EXPECT_EQ(Ogre::Vector3::NEGATIVE_UNIT_Y, terrain.getRay().getDirection());
+    }
+    EXPECT_EQ(5, terrain.runs);   // one probe per frame
+    ship->terrainQuery = ownQuery;
+}
