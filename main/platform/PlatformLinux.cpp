@@ -4,8 +4,17 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#endif
+
 int main()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Keep Mesa's GL driver loaded to the end, so that the leak checker can
+    // name what it finds there instead of an unknown, unloaded module.
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+#endif
     return runDemo();
 }
 
