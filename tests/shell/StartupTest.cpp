@@ -110,6 +110,7 @@ namespace
 TEST(Startup, NormalRunCallsEveryStepInOrderThenReleasesListenerBeforeEngine)
 {
     TestWorkspace workspace("startup-normal");
+    workspace.write("resources.cfg", "");  // the shell alone, without the media
     Strings log;
     {
         RecordingApplication app(log, Failure::none);
@@ -140,6 +141,7 @@ TEST(Startup, NormalRunCallsEveryStepInOrderThenReleasesListenerBeforeEngine)
 TEST(Startup, CancelledDialogStopsBeforeTheSceneAndRendersNothing)
 {
     TestWorkspace workspace("startup-cancel");
+    workspace.write("resources.cfg", "");  // the shell alone, without the media
     Strings log;
     {
         RecordingApplication app(log, Failure::cancelDialog);
@@ -155,6 +157,7 @@ TEST(Startup, CancelledDialogStopsBeforeTheSceneAndRendersNothing)
 TEST(Startup, ExceptionInAStepEndsStartUpAndReachesTheEntryPoint)
 {
     TestWorkspace workspace("startup-failed-step");
+    workspace.write("resources.cfg", "");  // the shell alone, without the media
     Strings log;
     {
         RecordingApplication app(log, Failure::inCreateScene);
@@ -169,6 +172,7 @@ TEST(Startup, ExceptionInAStepEndsStartUpAndReachesTheEntryPoint)
 TEST(Startup, ExceptionInTheRenderLoopSkipsDestroySceneAndStillReleasesInOrder)
 {
     TestWorkspace workspace("startup-failed-frame");
+    workspace.write("resources.cfg", "");  // the shell alone, without the media
     Strings log;
     {
         RecordingApplication app(log, Failure::inRenderLoop);
