@@ -94,9 +94,8 @@ protected:
 
 // ---- Key table: one frame of 0.5 s (move 50 units, turn 18 degrees) ----
 
-struct KeyCase
+struct KeyCase : NamedCase
 {
-    const char* name;
     std::set<KeyCode> held;
     Ogre::Vector3 move;       // translateVector after the frame
     float yawDegrees;         // positive turns left
@@ -143,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(FreeLook, KeyTable, ::testing::Values(
                                     {OIS::KC_W, OIS::KC_LEFT, OIS::KC_ESCAPE}, {0, 0, -50}, 18, false, true},
     KeyCase{"EscapeComesBeforeToggles", {OIS::KC_ESCAPE, OIS::KC_F},      {0, 0, 0},    0, false, true},
     KeyCase{"F_TogglesStatistics",  {OIS::KC_F},                          {0, 0, 0},    0, true, false}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(FreeLook, WAndSAreNotPolledWhileUpAndDownAreHeld)
 {
@@ -164,9 +163,8 @@ struct TimelineFrame
     int sceneDetailIndex;
 };
 
-struct Timeline
+struct Timeline : NamedCase
 {
-    const char* name;
     float cooldownBefore;
     std::vector<TimelineFrame> frames;
 };
@@ -214,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(FreeLook, CooldownTimeline, ::testing::Values(
         {0.25f, {OIS::KC_R}, 0.5f,  true, BIL, 2},
         {0.25f, {OIS::KC_R}, 0.25f, true, BIL, 2},
         {0.25f, {OIS::KC_R}, 0.5f,  true, BIL, 0}}}),
-    [](const ::testing::TestParamInfo<Timeline>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---- The cycles behind T and R ----
 
@@ -300,9 +298,8 @@ TEST_F(FreeLook, WithoutTheOverlayFStillFlipsStatsOn)
 
 // ---- Screenshots ----
 
-struct ScreenshotCase
+struct ScreenshotCase : NamedCase
 {
-    const char* name;
     std::vector<int> earlierFiles;     // screenshot numbers already on disk
     std::vector<int> written;          // numbers the next presses write
 };
@@ -335,7 +332,7 @@ TEST_P(Screenshots, EachPressWritesTheNextFreeNumber)
 INSTANTIATE_TEST_SUITE_P(FreeLook, Screenshots, ::testing::Values(
     ScreenshotCase{"NumberedFromOne", {}, {1, 2}},
     ScreenshotCase{"EarlierFilesAreSkipped", {1, 3}, {2, 4}}),
-    [](const ::testing::TestParamInfo<ScreenshotCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---- Camera details behind P ----
 
@@ -362,9 +359,8 @@ TEST_F(FreeLook, PShowsCameraDetailsUntilPressedAgain)
 
 // ---- Mouse step: one frame of 0.5 s ----
 
-struct MouseCase
+struct MouseCase : NamedCase
 {
-    const char* name;
     std::set<KeyCode> held;
     bool rightButton;
     int relX, relY;
@@ -395,15 +391,14 @@ INSTANTIATE_TEST_SUITE_P(FreeLook, MouseStep, ::testing::Values(
     MouseCase{"UpAndLeft",               {},          false, -50, -20, {0, 0, 0},       6.5f, 2.6f},
     MouseCase{"RightButtonPans",         {},          true,   10,  10, {1.3f, -1.3f, 0},  0,    0},
     MouseCase{"PanAddsToTheKeyMove",     {OIS::KC_D}, true,   10, -10, {51.3f, 1.3f, 0},  0,    0}),
-    [](const ::testing::TestParamInfo<MouseCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---- Which steps run for buffered and unbuffered devices ----
 
 enum class Stick { None, Buffered, Unbuffered };
 
-struct BufferingCase
+struct BufferingCase : NamedCase
 {
-    const char* name;
     bool keysBuffered, mouseBuffered;
     Stick stick;
     bool prepared;            // this frame's values reset, cooldown counts down, camera moves
@@ -467,4 +462,4 @@ INSTANTIATE_TEST_SUITE_P(FreeLook, Buffering, ::testing::Values(
     BufferingCase{"KeysUnbufferedMouseBuffered", false, true,  Stick::None,       true,  true,  false},
     BufferingCase{"KeysBufferedMouseUnbuffered", true,  false, Stick::None,       true,  false, true},
     BufferingCase{"AllUnbuffered",               false, false, Stick::Unbuffered, true,  true,  true}),
-    [](const ::testing::TestParamInfo<BufferingCase>& info) { return std::string(info.param.name); });
+    CaseName());

@@ -48,13 +48,6 @@ ListenerEngine& engine()
     return *theEngine;
 }
 
-std::string fixtureOverlayResources()
-{
-    return "[ListenerFixture]\n"
-           "FileSystem=" VORLAN_SOURCE_DIR "/tests/listener/fixtures\n"
-           "FileSystem=/usr/share/fonts/truetype/dejavu\n";
-}
-
 unsigned long nativeWindowId(Ogre::RenderWindow* window)
 {
     std::uintptr_t id = 0;

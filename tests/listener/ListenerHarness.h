@@ -44,16 +44,19 @@ private:
 };
 ListenerEngine& engine();
 
-// Test cases are tables of structs with a name: gtest shows the name.
-template <typename Case>
-auto PrintTo(const Case& testCase, std::ostream* out) -> decltype(testCase.name, void())
+// A row of a table of test cases; gtest shows it by its name.
+struct NamedCase
 {
-    *out << testCase.name;
-}
+    const char* name;
+};
+inline std::ostream& operator<<(std::ostream& out, const NamedCase& testCase) { return out << testCase.name; }
 
-// resources.cfg lines that make the test overlay "Core/DebugOverlay", its
-// font and its panel material available in one group.
-std::string fixtureOverlayResources();
+// Names the instances of a table-driven test after their rows.
+struct CaseName
+{
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const { return info.param.name; }
+};
 
 // The X11 id of the engine window.
 unsigned long nativeWindowId(Ogre::RenderWindow* window);

@@ -116,9 +116,8 @@ protected:
     std::unique_ptr<ProbeListener> listener;
 };
 
-struct CaptionCase
+struct CaptionCase : NamedCase
 {
-    const char* name;
     Ogre::RenderTarget::FrameStats stats;
     std::string debugText;
     std::map<std::string, std::string> captions;
@@ -154,11 +153,10 @@ INSTANTIATE_TEST_SUITE_P(Statistics, Captions, ::testing::Values(
         {"Core/NumTris",    "Triangle Count: 12345678"},
         {"Core/NumBatches", "Batch Count: 1000000"},
         {"Core/DebugText",  "Saved: screenshot_1.png"}}}),
-    [](const ::testing::TestParamInfo<CaptionCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
-struct MissingCase
+struct MissingCase : NamedCase
 {
-    const char* name;
     std::string missing;                       // the element the overlay lacks
     std::set<std::string> updated;             // the captions still written
 };
@@ -198,4 +196,4 @@ INSTANTIATE_TEST_SUITE_P(Statistics, MissingElement, ::testing::Values(
                 {"Core/AverageFps", "Core/CurrFps", "Core/BestFps", "Core/WorstFps", "Core/NumTris"}},
     MissingCase{"DebugText", "Core/DebugText", {"Core/AverageFps", "Core/CurrFps", "Core/BestFps",
                                                  "Core/WorstFps", "Core/NumTris", "Core/NumBatches"}}),
-    [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
+    CaseName());
