@@ -1,13 +1,22 @@
-// Under the leak checker, Mesa's GL driver must stay loaded for the whole
-// run: once the engine's context is gone the driver is unloaded, and its
-// start-up allocations then show up as leaks from an unknown module that
-// no suppression can name.
+// Under the leak checker, the GL libraries must stay loaded for the whole
+// run: the engine unloads its GL render system with the root, the system's
+// GL libraries go with it, and their allocations then show up as leaks from
+// an unknown module that no suppression can name.
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 
+#include <initializer_list>
+
 namespace
 {
-    const void* const glDriver =
-        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+    struct KeepGlLoaded
+    {
+        KeepGlLoaded()
+        {
+            for (const char* library : {"libGL.so.1", "libGLX_mesa.so.0",
+                                        "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+                dlopen(library, RTLD_NOW | RTLD_NODELETE);
+        }
+    } keepGlLoaded;
 }
 #endif
