@@ -1,9 +1,22 @@
 #!/usr/bin/env bash
 # Sets up (once), builds and runs the whole test suite under a virtual
-# display with a window manager. Ends with the test runner's summary.
+# display with a window manager: first the normal build, then the same
+# suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Ends with the test runner's summary. `tools/test.sh --quick` skips the
+# sanitized run.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/tools/setup.sh"
-"$here/tools/build.sh"
-cd "$here/build"
-"$here/tools/with-display.sh" ctest --output-on-failure --timeout 600
+
+echo "=== Test suite"
+"$here/tools/build.sh" "$here/build"
+(cd "$here/build" && "$here/tools/with-display.sh" ctest --output-on-failure --timeout 900)
+
+[ "${1:-}" = "--quick" ] && exit 0
+
+echo "=== Test suite with AddressSanitizer and UndefinedBehaviorSanitizer"
+"$here/tools/build.sh" "$here/build-sanitize" -DVORLAN_SANITIZE=ON
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export LSAN_OPTIONS="suppressions=$here/tests/sanitizer/leaks.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$here/tests/sanitizer/undefined.supp"
+(cd "$here/build-sanitize" && "$here/tools/with-display.sh" ctest --output-on-failure --timeout 1800)
