@@ -1,0 +1,283 @@
+#include "TerrainDescription.h"
+
+#include <OgreConfigFile.h>
+#include <OgreException.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreStringConverter.h>
+
+#include <sstream>
+
+namespace
+{
+const char* const SOURCE = "TerrainSceneManager::setWorldGeometry";
+
+// Values a description may leave out.
+const Ogre::Real DEFAULT_DETAIL_TILE     = 3;
+const Ogre::Real DEFAULT_MAX_PIXEL_ERROR = 8;
+
+// The Terrain component draws tiles of at most this many vertices a side.
+const Ogre::uint16 LARGEST_TILE = 65;
+const Ogre::uint16 LARGEST_PAGE = 4097;
+
+bool isPowerOfTwoPlusOne(long value)
+{
+    const long n = value - 1;
+    return n >= 2 && (n & (n - 1)) == 0;
+}
+
+[[noreturn]] void fail(Ogre::Exception::ExceptionCodes code, const Ogre::String& message)
+{
+    OGRE_EXCEPT(code, message, SOURCE);
+}
+
+// The keys of one description, each read with the checks its value needs.
+class Keys
+{
+public:
+    Keys(const Ogre::ConfigFile& config, const Ogre::String& fileName)
+        : config(config), fileName(fileName) {}
+
+    Ogre::String text(const Ogre::String& key) const
+    {
+        Ogre::String value = config.getSetting(key);
+        Ogre::StringUtil::trim(value);
+        if (value.empty())
+            fail(Ogre::Exception::ERR_ITEM_NOT_FOUND, fileName + ": the key " + key + " is missing");
+        return value;
+    }
+
+    bool has(const Ogre::String& key) const
+    {
+        Ogre::String value = config.getSetting(key);
+        Ogre::StringUtil::trim(value);
+        return !value.empty();
+    }
+
+    double number(const Ogre::String& key) const
+    {
+        const Ogre::String value = text(key);
+        std::istringstream in(value);
+        in.imbue(std::locale::classic());
+        double result = 0;
+        in >> result;
+        if (in.fail() || !(in >> std::ws).eof())
+            fail(Ogre::Exception::ERR_INVALIDPARAMS, say(key, value) + " is not a number");
+        return result;
+    }
+
+    double number(const Ogre::String& key, double otherwise) const
+    {
+        return has(key) ? number(key) : otherwise;
+    }
+
+    long whole(const Ogre::String& key) const
+    {
+        const double value = number(key);
+        if (value != static_cast<double>(static_cast<long>(value)))
+            fail(Ogre::Exception::ERR_INVALIDPARAMS, say(key, value) + " is not a whole number");
+        return static_cast<long>(value);
+    }
+
+    Ogre::uint16 vertexCount(const Ogre::String& key, long largest) const
+    {
+        const long value = whole(key);
+        if (!isPowerOfTwoPlusOne(value))
+            fail(Ogre::Exception::ERR_INVALIDPARAMS, say(key, value) + " is not 2^n+1 (3, 5, 9, 17, 33, 65, ...)");
+        if (value > largest)
+            fail(Ogre::Exception::ERR_INVALIDPARAMS, say(key, value) + " is above " +
+                 std::to_string(largest));
+        return static_cast<Ogre::uint16>(value);
+    }
+
+    double positive(const Ogre::String& key, double value) const
+    {
+        if (!(value > 0))
+            fail(Ogre::Exception::ERR_INVALIDPARAMS, say(key, value) + " must be greater than 0");
+        return value;
+    }
+
+    Ogre::String say(const Ogre::String& key, const Ogre::String& value) const
+    {
+        return fileName + ": " + key + "=" + value;
+    }
+
+    Ogre::String say(const Ogre::String& key, double value) const
+    {
+        std::ostringstream out;
+        out.imbue(std::locale::classic());
+        out << value;
+        return say(key, out.str());
+    }
+
+private:
+    const Ogre::ConfigFile& config;
+    const Ogre::String&     fileName;
+};
+
+bool isRaw(const Ogre::String& imageName)
+{
+    return Ogre::StringUtil::endsWith(imageName, ".raw", true);
+}
+
+void requireFile(const Ogre::String& name, const Ogre::String& describedBy, const Ogre::String& key)
+{
+    if (!Ogre::ResourceGroupManager::getSingleton().resourceExistsInAnyGroup(name))
+        fail(Ogre::Exception::ERR_FILE_NOT_FOUND,
+             describedBy + ": " + key + "=" + name + " is not found in any resource location");
+}
+}
+
+Ogre::DataStreamPtr openTerrainFile(const Ogre::String& name, const Ogre::String& describedBy,
+                                    const Ogre::String& key)
+{
+    if (key.empty())
+    {
+        if (!Ogre::ResourceGroupManager::getSingleton().resourceExistsInAnyGroup(name))
+            fail(Ogre::Exception::ERR_FILE_NOT_FOUND,
+                 "the terrain description " + name + " is not found in any resource location");
+    }
+    else
+    {
+        requireFile(name, describedBy, key);
+    }
+    return Ogre::ResourceGroupManager::getSingleton().openResource(
+        name, Ogre::RGN_AUTODETECT);
+}
+
+Ogre::Image loadTerrainImage(const Ogre::String& name, const Ogre::String& describedBy,
+                             const Ogre::String& key)
+{
+    Ogre::DataStreamPtr file = openTerrainFile(name, describedBy, key);
+    Ogre::Image image;
+    try
+    {
+        Ogre::String extension;
+        const size_t dot = name.find_last_of('.');
+        if (dot != Ogre::String::npos)
+            extension = name.substr(dot + 1);
+        image.load(file, extension);
+    }
+    catch (const Ogre::Exception& e)
+    {
+        fail(Ogre::Exception::ERR_INVALIDPARAMS, describedBy + ": " + key + "=" + name +
+             " cannot be read as an image: " + e.getDescription());
+    }
+    return image;
+}
+
+TerrainDescription TerrainDescription::read(const Ogre::DataStreamPtr& file)
+{
+    TerrainDescription d;
+    d.fileName = file->getName();
+
+    Ogre::ConfigFile config;
+    config.load(file, "=", true);
+    const Keys keys(config, d.fileName);
+
+    d.heightmapImage = keys.text("Heightmap.image");
+    requireFile(d.heightmapImage, d.fileName, "Heightmap.image");
+
+    d.pageSize = keys.vertexCount("PageSize", LARGEST_PAGE);
+    d.tileSize = keys.vertexCount("TileSize", std::min(LARGEST_TILE, d.pageSize));
+
+    if (isRaw(d.heightmapImage))
+    {
+        const long size = keys.whole("Heightmap.raw.size");
+        if (size != d.pageSize)
+            fail(Ogre::Exception::ERR_INVALIDPARAMS, keys.say("Heightmap.raw.size", size) +
+                 " differs from PageSize=" + std::to_string(d.pageSize));
+        d.rawSize = static_cast<Ogre::uint16>(size);
+        const long bytes = keys.whole("Heightmap.raw.bpp");
+        if (bytes != 1 && bytes != 2)
+            fail(Ogre::Exception::ERR_INVALIDPARAMS, keys.say("Heightmap.raw.bpp", bytes) +
+                 " must be 1 or 2 (bytes per sample)");
+        d.rawBytesPerSample = static_cast<Ogre::uint8>(bytes);
+    }
+    else
+    {
+        d.rawSize = 0;
+        d.rawBytesPerSample = 0;
+    }
+
+    const double worldX = keys.positive("PageWorldX", keys.number("PageWorldX"));
+    const double worldZ = keys.positive("PageWorldZ", keys.number("PageWorldZ"));
+    if (worldZ != worldX)
+        fail(Ogre::Exception::ERR_INVALIDPARAMS, keys.say("PageWorldZ", worldZ) +
+             " differs from " + keys.say("PageWorldX", worldX).substr(d.fileName.size() + 2) +
+             ": the page must be square");
+    d.pageWorldSize = static_cast<Ogre::Real>(worldX);
+
+    d.maxHeight = static_cast<Ogre::Real>(keys.number("MaxHeight"));
+    if (d.maxHeight < 0)
+        fail(Ogre::Exception::ERR_INVALIDPARAMS, keys.say("MaxHeight", d.maxHeight) +
+             " is negative");
+
+    d.worldTexture = keys.text("WorldTexture");
+    requireFile(d.worldTexture, d.fileName, "WorldTexture");
+    d.detailTexture = keys.text("DetailTexture");
+    requireFile(d.detailTexture, d.fileName, "DetailTexture");
+
+    d.detailTile = static_cast<Ogre::Real>(
+        keys.positive("DetailTile", keys.number("DetailTile", DEFAULT_DETAIL_TILE)));
+    d.maxPixelError = static_cast<Ogre::Real>(
+        keys.positive("MaxPixelError", keys.number("MaxPixelError", DEFAULT_MAX_PIXEL_ERROR)));
+    return d;
+}
+
+std::vector<float> TerrainDescription::readHeights() const
+{
+    const size_t size = pageSize;
+    std::vector<float> heights(size * size);
+    const Ogre::String key = "Heightmap.image";
+
+    if (rawSize != 0)
+    {
+        Ogre::DataStreamPtr file = openTerrainFile(heightmapImage, fileName, key);
+        const size_t expected = size * size * rawBytesPerSample;
+        std::vector<unsigned char> bytes(expected);
+        const size_t got = file->read(bytes.data(), expected);
+        if (got != expected || file->size() != expected)
+            fail(Ogre::Exception::ERR_INVALIDPARAMS, fileName + ": " + key + "=" + heightmapImage +
+                 " does not hold exactly " + std::to_string(expected) + " bytes, as Heightmap.raw.size=" +
+                 std::to_string(rawSize) + " with Heightmap.raw.bpp=" +
+                 std::to_string(rawBytesPerSample) + " needs");
+
+        const float scale = maxHeight / (rawBytesPerSample == 2 ? 65535.0f : 255.0f);
+        for (size_t row = 0; row < size; ++row)
+        {
+            const unsigned char* in = bytes.data() + row * size * rawBytesPerSample;
+            float* out = heights.data() + (size - 1 - row) * size;
+            if (rawBytesPerSample == 2)
+                for (size_t x = 0; x < size; ++x)
+                    out[x] = scale * static_cast<float>(in[2 * x] | (in[2 * x + 1] << 8));
+            else
+                for (size_t x = 0; x < size; ++x)
+                    out[x] = scale * static_cast<float>(in[x]);
+        }
+        return heights;
+    }
+
+    const Ogre::Image image = loadTerrainImage(heightmapImage, fileName, key);
+    if (image.getWidth() != size || image.getHeight() != size)
+        fail(Ogre::Exception::ERR_INVALIDPARAMS, fileName + ": " + key + "=" + heightmapImage +
+             " is " + std::to_string(image.getWidth()) + "x" + std::to_string(image.getHeight()) +
+             " samples, PageSize=" + std::to_string(pageSize) + " needs " +
+             std::to_string(size) + "x" + std::to_string(size));
+
+    for (size_t row = 0; row < size; ++row)
+    {
+        float* out = heights.data() + (size - 1 - row) * size;
+        if (image.getFormat() == Ogre::PF_L8)
+        {
+            const Ogre::uchar* in = image.getData() + row * image.getRowSpan();
+            for (size_t x = 0; x < size; ++x)
+                out[x] = maxHeight * (in[x] / 255.0f);
+        }
+        else
+        {
+            for (size_t x = 0; x < size; ++x)
+                out[x] = maxHeight * image.getColourAt(x, row, 0).r;
+        }
+    }
+    return heights;
+}

@@ -1,0 +1,101 @@
+#ifndef TERRAIN_SCENE_MANAGER_H
+#define TERRAIN_SCENE_MANAGER_H
+
+#include <OgreOctreeSceneManager.h>
+#include <OgreOctreeSceneQuery.h>
+
+#include <memory>
+#include <vector>
+
+namespace Ogre { class Terrain; }
+class TerrainShading;
+struct TerrainDescription;
+
+// An Octree scene manager whose world geometry is a terrain described by a
+// terrain.cfg file, built with the engine's Terrain component. Ordinary
+// objects are culled and queried as the Octree manager does; ray queries
+// also report where a ray meets the terrain.
+class TerrainSceneManager : public Ogre::OctreeSceneManager
+{
+public:
+    static const Ogre::String TYPE_NAME;                 // "TerrainSceneManager"
+
+    TerrainSceneManager(const Ogre::String& instanceName, TerrainShading& shading);
+    ~TerrainSceneManager() override;
+
+    const Ogre::String& getTypeName() const override;
+
+    // World geometry: any earlier terrain is released first. A description
+    // or a file it names that is missing or wrong raises an exception that
+    // names the file and the key, and leaves no terrain.
+    void   setWorldGeometry(const Ogre::String& fileName) override;
+    void   setWorldGeometry(Ogre::DataStreamPtr& stream, const Ogre::String& typeName) override;
+    size_t estimateWorldGeometry(const Ogre::String& fileName) override;
+    size_t estimateWorldGeometry(Ogre::DataStreamPtr& stream, const Ogre::String& typeName) override;
+    void   clearScene() override;                         // the terrain goes with the rest
+
+    Ogre::RaySceneQuery* createRayQuery(const Ogre::Ray& ray, Ogre::uint32 mask) override;
+
+    // Besides the Octree options: "Terrain" (Ogre::Terrain**), null when none.
+    bool getOption(const Ogre::String& key, void* value) override;
+    bool getOptionKeys(Ogre::StringVector& keys) override;
+
+    // Where the ray first meets the terrain, if it does.
+    std::pair<bool, Ogre::Vector3> intersectTerrain(const Ogre::Ray& ray) const;
+
+    Ogre::Terrain* getTerrain() const { return terrain; }  // null before any world geometry
+
+private:
+    class TextureLoader;
+    struct Phase;
+
+    void buildTerrain(const Ogre::DataStreamPtr& file);
+    void runPhase(const Phase& phase);
+    void releaseTerrain();
+    void createGroups();
+    void destroyGroups();
+
+    TerrainShading&                 shading;            // draws every terrain; outlives us
+    Ogre::Terrain*                  terrain;            // the world geometry; owned; null when none
+    Ogre::Real                      terrainHalfSize;    // half the terrain's edge in world units
+    std::vector<std::unique_ptr<TextureLoader>> loaders; // fill the terrain's textures; owned
+
+    // Resource groups of this instance: textures and programs are loaded by
+    // the build in two group loads; the Terrain component's own textures
+    // (normal map) live apart so the loads never count them.
+    Ogre::String                    textureGroup;       // the world and detail textures
+    Ogre::String                    shadingGroup;       // the terrain's programs and material
+    Ogre::String                    derivedGroup;       // textures the Terrain component makes
+};
+
+// Reports a terrain hit as a world fragment before the Octree manager
+// reports movables, so a caller that reads the first entry of an unsorted
+// result gets the ground.
+class TerrainRaySceneQuery : public Ogre::OctreeRaySceneQuery
+{
+public:
+    explicit TerrainRaySceneQuery(TerrainSceneManager* creator);
+
+    void execute(Ogre::RaySceneQueryListener* listener) override;
+    using Ogre::RaySceneQuery::execute;
+
+private:
+    WorldFragment fragment;                             // handed to listeners; reused
+};
+
+class TerrainSceneManagerFactory : public Ogre::SceneManagerFactory
+{
+public:
+    explicit TerrainSceneManagerFactory(TerrainShading& shading) : shading(shading) {}
+
+    Ogre::SceneManager* createInstance(const Ogre::String& instanceName) override;
+    void                destroyInstance(Ogre::SceneManager* instance) override;
+
+protected:
+    void initMetaData() const override;
+
+private:
+    TerrainShading& shading;                            // handed to every instance
+};
+
+#endif

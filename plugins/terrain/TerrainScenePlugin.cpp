@@ -1,0 +1,76 @@
+#include "TerrainScenePlugin.h"
+
+#include "TerrainSceneManager.h"
+#include "TerrainShading.h"
+
+#include <OgreRoot.h>
+#include <Terrain/OgreTerrain.h>
+
+namespace
+{
+TerrainScenePlugin* plugin = nullptr;
+}
+
+TerrainScenePlugin::TerrainScenePlugin()
+    : factory(nullptr),
+      options(nullptr)
+{
+}
+
+const Ogre::String& TerrainScenePlugin::getName() const
+{
+    static const Ogre::String name = "Terrain Scene Manager";
+    return name;
+}
+
+void TerrainScenePlugin::install()
+{
+}
+
+void TerrainScenePlugin::initialise()
+{
+    shading = Ogre::SharedPtr<TerrainShading>(OGRE_NEW TerrainShading());
+    options = OGRE_NEW Ogre::TerrainGlobalOptions();
+    options->setDefaultMaterialGenerator(shading);
+    // Tiles are never reported as movables: the ray query reports the
+    // terrain as a world fragment instead.
+    options->setQueryFlags(0);
+    options->setCastsDynamicShadows(false);
+
+    factory = OGRE_NEW TerrainSceneManagerFactory(*shading);
+    Ogre::Root::getSingleton().addSceneManagerFactory(factory);
+}
+
+// The engine has destroyed every scene manager, and so every terrain, by now.
+void TerrainScenePlugin::shutdown()
+{
+    if (factory)
+        Ogre::Root::getSingleton().removeSceneManagerFactory(factory);
+    OGRE_DELETE factory;
+    factory = nullptr;
+    OGRE_DELETE options;
+    options = nullptr;
+    shading.reset();
+}
+
+// The root deletes its scene manager enumerator before it unloads plug-ins.
+void TerrainScenePlugin::uninstall()
+{
+    if (factory && Ogre::SceneManagerEnumerator::getSingletonPtr())
+        Ogre::Root::getSingleton().removeSceneManagerFactory(factory);
+    OGRE_DELETE factory;
+    factory = nullptr;
+}
+
+extern "C" __attribute__((visibility("default"))) void dllStartPlugin()
+{
+    plugin = OGRE_NEW TerrainScenePlugin();
+    Ogre::Root::getSingleton().installPlugin(plugin);
+}
+
+extern "C" __attribute__((visibility("default"))) void dllStopPlugin()
+{
+    Ogre::Root::getSingleton().uninstallPlugin(plugin);
+    OGRE_DELETE plugin;
+    plugin = nullptr;
+}

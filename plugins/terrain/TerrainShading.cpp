@@ -1,0 +1,214 @@
+#include "TerrainShading.h"
+
+#include <OgreHighLevelGpuProgram.h>
+#include <OgreHighLevelGpuProgramManager.h>
+#include <OgreMaterialManager.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
+#include <Terrain/OgreTerrain.h>
+
+namespace
+{
+// Texture units of the pass, in the order the pass creates them.
+enum TextureUnit { COLOUR_UNIT = 0, DETAIL_UNIT = 1, NORMAL_UNIT = 2 };
+
+// The Terrain component's vertices: object-space position, the terrain's
+// 0..1 texture coordinate, and per vertex the height change and the level
+// of detail at which the vertex goes, for morphing between levels.
+const char* const VERTEX_SOURCE = R"(#version 120
+attribute vec4 vertex;
+attribute vec2 uv0;
+attribute vec2 uv1;
+
+uniform mat4  worldViewProj;
+uniform vec2  lodMorph;                 // x: how far morphed, y: the level morphed to
+uniform vec4  lightPosition[4];         // object space; w is 0 for a directional light
+uniform vec4  lightDiffuse[4];
+uniform vec4  lightAttenuation[4];      // range, constant, linear, quadratic
+uniform vec4  ambient;
+uniform float detailRepeats;
+uniform float detailGain;
+uniform sampler2D normalMap;
+
+varying vec2 colourUV;
+varying vec2 detailUV;
+varying vec3 lighting;
+
+void main()
+{
+    vec4 position = vertex;
+    float morphs = -min(0.0, sign(uv1.y - lodMorph.y));
+    position.y += uv1.x * morphs * lodMorph.x;
+    gl_Position = worldViewProj * position;
+
+    vec3 normal = texture2DLod(normalMap, uv0, 0.0).xyz * 2.0 - 1.0;
+    vec3 light = ambient.rgb;
+    for (int i = 0; i < 4; ++i)
+    {
+        vec3 toLight = lightPosition[i].xyz - position.xyz * lightPosition[i].w;
+        float distance = max(length(toLight), 0.0001);
+        vec4 a = lightAttenuation[i];
+        float attenuation = 1.0 / max(a.y + a.z * distance + a.w * distance * distance, 0.0001);
+        attenuation = mix(1.0, attenuation * step(distance, a.x), lightPosition[i].w);
+        light += lightDiffuse[i].rgb * max(dot(normal, toLight / distance), 0.0) * attenuation;
+    }
+    lighting = light * detailGain;
+    colourUV = uv0;
+    detailUV = uv0 * detailRepeats;
+}
+)";
+
+const char* const FRAGMENT_SOURCE = R"(#version 120
+uniform sampler2D colourMap;
+uniform sampler2D detailMap;
+
+varying vec2 colourUV;
+varying vec2 detailUV;
+varying vec3 lighting;
+
+void main()
+{
+    vec3 colour = texture2D(colourMap, colourUV).rgb * texture2D(detailMap, detailUV).rgb;
+    gl_FragColor = vec4(colour * lighting, 1.0);
+}
+)";
+
+Ogre::GpuProgramPtr createProgram(const Ogre::String& name, const Ogre::String& group,
+                                  Ogre::GpuProgramType type, const char* source)
+{
+    Ogre::HighLevelGpuProgramPtr program = Ogre::HighLevelGpuProgramManager::getSingleton().createProgram(
+        name, group, "glsl", type);
+    program->setSource(source);
+    return program;
+}
+}
+
+// The one way this shading draws a terrain.
+class TerrainShading::Profile : public Ogre::TerrainMaterialGenerator::Profile
+{
+public:
+    explicit Profile(TerrainShading* parent)
+        : Ogre::TerrainMaterialGenerator::Profile(parent, "VertexLit", "vertex-lit colour and detail map"),
+          shading(parent) {}
+
+    bool isVertexCompressionSupported() const override { return false; }
+    void setLightmapEnabled(bool) override {}
+    Ogre::uint8 getMaxLayers(const Ogre::Terrain*) const override { return 0; }
+
+    // Only the normal map is derived from the heights: lighting needs it, and
+    // it costs milliseconds where a lightmap costs seconds. No composite map:
+    // far tiles cost no more per pixel than near ones.
+    void requestOptions(Ogre::Terrain* terrain) override
+    {
+        terrain->_setMorphRequired(true);
+        terrain->_setNormalMapRequired(true);
+        terrain->_setLightMapRequired(false);
+        terrain->_setCompositeMapRequired(false);
+    }
+
+    Ogre::MaterialPtr generate(const Ogre::Terrain* terrain) override
+    {
+        // The Terrain component cannot be destroyed after a failure here
+        // (it waits for ever for the request that failed), so a terrain
+        // without a surface is drawn plain instead.
+        const TerrainSurface* surface = shading->surfaceOf(terrain);
+        if (!surface)
+            return Ogre::MaterialManager::getSingleton().getDefaultMaterial(true);
+
+        const Ogre::String name = surface->group + "/Material";
+        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+        Ogre::MaterialPtr material = materials.getByName(name, surface->group);
+        if (material)
+            return material;
+
+        material = materials.create(name, surface->group);
+        Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+        pass->setLightingEnabled(true);
+        pass->setMaxSimultaneousLights(MAX_LIGHTS);
+        pass->setGpuProgram(Ogre::GPT_VERTEX_PROGRAM, surface->vertexProgram);
+        pass->setGpuProgram(Ogre::GPT_FRAGMENT_PROGRAM, surface->fragmentProgram);
+
+        Ogre::TextureUnitState* colour = pass->createTextureUnitState();
+        colour->setTexture(surface->colourMap);
+        colour->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+        Ogre::TextureUnitState* detail = pass->createTextureUnitState();
+        detail->setTexture(surface->detailMap);
+        detail->setTextureAddressingMode(Ogre::TextureUnitState::TAM_WRAP);
+        Ogre::TextureUnitState* normals = pass->createTextureUnitState();
+        normals->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+        normals->setTextureFiltering(Ogre::TFO_BILINEAR);
+        normals->setBindingType(Ogre::TextureUnitState::BT_VERTEX);
+        if (terrain->getTerrainNormalMap())
+            normals->setTexture(terrain->getTerrainNormalMap());
+
+        Ogre::GpuProgramParametersSharedPtr vp = pass->getVertexProgramParameters();
+        vp->setNamedAutoConstant("worldViewProj", Ogre::GpuProgramParameters::ACT_WORLDVIEWPROJ_MATRIX);
+        vp->setNamedAutoConstant("lodMorph", Ogre::GpuProgramParameters::ACT_CUSTOM,
+                                 Ogre::Terrain::LOD_MORPH_CUSTOM_PARAM);
+        vp->setNamedAutoConstant("lightPosition",
+                                 Ogre::GpuProgramParameters::ACT_LIGHT_POSITION_OBJECT_SPACE_ARRAY, MAX_LIGHTS);
+        vp->setNamedAutoConstant("lightDiffuse",
+                                 Ogre::GpuProgramParameters::ACT_LIGHT_DIFFUSE_COLOUR_ARRAY, MAX_LIGHTS);
+        vp->setNamedAutoConstant("lightAttenuation",
+                                 Ogre::GpuProgramParameters::ACT_LIGHT_ATTENUATION_ARRAY, MAX_LIGHTS);
+        vp->setNamedAutoConstant("ambient", Ogre::GpuProgramParameters::ACT_DERIVED_AMBIENT_LIGHT_COLOUR);
+        vp->setNamedConstant("detailRepeats", surface->detailRepeats);
+        vp->setNamedConstant("detailGain", surface->detailGain);
+        vp->setNamedConstant("normalMap", static_cast<int>(NORMAL_UNIT));
+
+        Ogre::GpuProgramParametersSharedPtr fp = pass->getFragmentProgramParameters();
+        fp->setNamedConstant("colourMap", static_cast<int>(COLOUR_UNIT));
+        fp->setNamedConstant("detailMap", static_cast<int>(DETAIL_UNIT));
+        return material;
+    }
+
+    Ogre::MaterialPtr generateForCompositeMap(const Ogre::Terrain*) override { return Ogre::MaterialPtr(); }
+
+    // The normal map is the terrain's own and may be remade with it.
+    void updateParams(const Ogre::MaterialPtr& material, const Ogre::Terrain* terrain) override
+    {
+        if (!shading->surfaceOf(terrain))
+            return;
+        Ogre::TextureUnitState* normals =
+            material->getTechnique(0)->getPass(0)->getTextureUnitState(NORMAL_UNIT);
+        if (normals->_getTexturePtr() != terrain->getTerrainNormalMap())
+            normals->setTexture(terrain->getTerrainNormalMap());
+    }
+
+    void updateParamsForCompositeMap(const Ogre::MaterialPtr&, const Ogre::Terrain*) override {}
+
+private:
+    TerrainShading* shading;   // owns this profile and the surfaces
+};
+
+TerrainShading::TerrainShading()
+{
+    mProfiles.push_back(OGRE_NEW Profile(this));
+    setActiveProfile(mProfiles.back());
+}
+
+Ogre::GpuProgramPtr TerrainShading::createVertexProgram(const Ogre::String& name, const Ogre::String& group)
+{
+    return createProgram(name, group, Ogre::GPT_VERTEX_PROGRAM, VERTEX_SOURCE);
+}
+
+Ogre::GpuProgramPtr TerrainShading::createFragmentProgram(const Ogre::String& name, const Ogre::String& group)
+{
+    return createProgram(name, group, Ogre::GPT_FRAGMENT_PROGRAM, FRAGMENT_SOURCE);
+}
+
+void TerrainShading::bind(const Ogre::Terrain* terrain, const TerrainSurface& surface)
+{
+    surfaces[terrain] = surface;
+}
+
+void TerrainShading::unbind(const Ogre::Terrain* terrain)
+{
+    surfaces.erase(terrain);
+}
+
+const TerrainSurface* TerrainShading::surfaceOf(const Ogre::Terrain* terrain) const
+{
+    auto found = surfaces.find(terrain);
+    return found == surfaces.end() ? nullptr : &found->second;
+}

@@ -1,0 +1,1 @@
+#include "TerrainEngine.h"
