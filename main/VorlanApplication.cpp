@@ -7,8 +7,16 @@
 
 VorlanApplication::~VorlanApplication()
 {
-    // The rig, the ship and the bar live in engine objects that the root
-    // releases; they are deliberately kept until the process ends.
+    // Released while the engine still runs: the ship takes its nodes out of
+    // the scene manager, and a bar left listening by a failed start-up must
+    // stop before the engine shuts down and reports its resources' removal.
+    if (loadingBar)
+    {
+        loadingBar->finish();
+        delete loadingBar;
+    }
+    delete character;
+    delete chaseCamera;
 }
 
 void VorlanApplication::chooseSceneManager()

@@ -13,7 +13,7 @@ class VorlanFlyCharacter;
 class VorlanApplication : public ExampleApplication
 {
 public:
-    ~VorlanApplication() override;
+    ~VorlanApplication() override;           // releases the rig, the ship and the bar
 
 protected:
     void chooseSceneManager() override;      // the terrain scene manager
@@ -21,7 +21,7 @@ protected:
     void createScene() override;             // light, chase camera, sky, terrain, ship
     void createResourceListener() override;  // starts the loading bar
 
-    // Made once during setup and kept until the process ends.
+    // Made once during setup; owned, released before the engine shuts down.
     ChaseCamera*         chaseCamera = nullptr;  // the camera rig trailing the ship
     VorlanFlyCharacter*  character = nullptr;    // the player's ship "Vorlan_fly"
     ExampleLoadingBar*   loadingBar = nullptr;   // shown while resources and terrain load
