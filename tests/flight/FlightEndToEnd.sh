@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The flight demo under real X input sent with xdotool: flying forward,
+# turning with the mouse, riding over the terrain, and the two ways out.
+source "$(dirname "$0")/../support/e2e.sh"
+probe="$1"
+
+# The probe's log has one line per frame:
+#   frame <n> ship <x> <y> <z> nose <x> <y> <z> ground <y|none> jet <0|1>
+frames() { grep -c '^frame' flight.log; }
+last_frame() { grep '^frame' flight.log | tail -n 1; }
+
+# Waits until the demo has drawn $1 more frames.
+wait_frames() {
+  local target=$(( $(frames) + $1 )) i
+  for i in $(seq 1 600); do
+    [ "$(frames)" -ge "$target" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the demo ended early: $(cat err.txt)"
+    sleep 0.1
+  done
+  fail "the demo stopped drawing frames"
+}
+
+# Starts the probe in a fresh workspace and waits until it flies.
+start_probe() {
+  e2e_workspace "$1"
+  "$probe" >flight.log 2>err.txt & pid=$!
+  wid=$(wait_for_window "OGRE Render Window" 60) || fail "no render window"
+  wait_frames 5
+}
+
+# Ends the probe with Escape; its exit status must be 0.
+stop_probe() {
+  xdotool key Escape
+  wait_exit "$pid" 30; local status=$?
+  [ $status -eq 0 ] || fail "exit status $status after Escape: $(cat err.txt)"
+}
+
+# Prints the ship's horizontal move from frame line $1 to $2, and how well
+# it lines up with the nose of $1 (cosine of the angle between them).
+horizontal_move() {
+  echo "$1 $2" | awk '{
+    dx = $18 - $4; dz = $20 - $6; d = sqrt(dx * dx + dz * dz)
+    n = sqrt($8 * $8 + $10 * $10)
+    printf "%.3f %.4f\n", d, (d > 0 ? (dx * $8 + dz * $10) / (d * n) : 0) }'
+}
+
+echo "== Holding W flies the ship forward along its nose, with the jet on"
+start_probe flight-forward
+before=$(last_frame)
+xdotool keydown w
+wait_frames 15
+import -window "$wid" flying.png
+xdotool keyup w
+wait_frames 3
+after=$(last_frame)
+read -r distance alignment <<<"$(horizontal_move "$before" "$after")"
+awk -v d="$distance" 'BEGIN { exit !(d > 20) }' || fail "the ship moved only $distance units"
+awk -v a="$alignment" 'BEGIN { exit !(a > 0.999) }' || fail "the move is off the nose (cosine $alignment)"
+grep '^frame' flight.log | awk '$14 == 1' | grep -q . || fail "the jet never showed"
+[ "$(last_frame | awk '{ print $14 }')" = "0" ] || fail "the jet still shows after the release"
+stop_probe
+
+echo "== A mouse move to the right turns the ship to its right"
+start_probe flight-turn
+xdotool mousemove_relative -- 100 0
+wait_frames 3
+nose_x=$(last_frame | awk '{ print $8 }')
+awk -v x="$nose_x" 'BEGIN { exit !(x < -0.2) }' || fail "the nose points to x $nose_x after a move to the right"
+before=$(last_frame)
+xdotool keydown w
+wait_frames 10
+xdotool keyup w
+wait_frames 2
+read -r distance alignment <<<"$(horizontal_move "$before" "$(last_frame)")"
+awk -v a="$alignment" 'BEGIN { exit !(a > 0.999) }' || fail "the turned ship did not fly along its nose"
+stop_probe
+
+echo "== Flying down into the hills, the ship never ends a frame under 10 units above the ground"
+start_probe flight-hills
+# The ground is flat ahead of the start; the hills rise to the sides.
+for turn in 1 2 3 4 5 6; do
+  xdotool mousemove_relative -- 100 0
+  wait_frames 2
+done
+nose_x=$(last_frame | awk '{ print $8 }')
+awk -v x="$nose_x" 'BEGIN { exit !(x < -0.9) }' || fail "the ship did not turn towards the hills (nose x $nose_x)"
+xdotool keydown w keydown e
+sleep 5
+wait_frames 20
+xdotool keyup e keyup w
+wait_frames 2
+grep '^frame' flight.log | awk '
+  $12 == "none" { print "no ground under frame " $2; bad = 1; next }
+  $5 < $12 + 10 - 0.01 { print "frame " $2 " at " $5 " over ground at " $12; bad = 1 }
+  $5 < $12 + 10 + 0.01 { riding++; if (first == "") first = $12; if ($12 - first > rise) rise = $12 - first }
+  END {
+    if (riding < 10) { print "the ship rode the ground in only " riding " frames"; bad = 1 }
+    if (rise < 5) { print "the ground under the riding ship rose by only " rise; bad = 1 }
+    exit bad }' || fail "the terrain did not hold the ship"
+stop_probe
+
+echo "== A window-manager close ends the demo with status 0"
+start_probe flight-close
+wmctrl -c "OGRE Render Window"
+wait_exit "$pid" 30; status=$?
+[ $status -eq 0 ] || fail "exit status $status after the close: $(cat err.txt)"
+
+echo "== The real program: Accept in the dialog, fly, Escape ends it with status 0"
+e2e_workspace flight-escape
+./VorlanDemo >out.txt 2>&1 & pid=$!
+dialog=$(wait_for_window "Rendering Settings") || fail "no configuration dialog"
+sleep 0.5
+click_in_window "$dialog" $ACCEPT_X $ACCEPT_Y
+wait_for_window "OGRE Render Window" 60 >/dev/null || fail "no render window"
+for i in $(seq 1 600); do
+  grep -q "Initializing OIS" Ogre.log 2>/dev/null && break
+  kill -0 "$pid" 2>/dev/null || fail "the demo ended early: $(cat out.txt)"
+  sleep 0.1
+done
+sleep 2
+xdotool key w
+xdotool key Escape
+wait_exit "$pid" 30; status=$?
+[ $status -eq 0 ] || fail "exit status $status after Escape: $(cat out.txt)"
+
+echo "all flight end-to-end cases passed"

@@ -1,0 +1,177 @@
+// The whole flight demo on its real media, brought up once for the program.
+#include "ChaseCamera.h"
+#include "ExampleFrameListener.h"
+#include "FlightDemoUnderTest.h"
+#include "TestWorkspace.h"
+#include "VorlanFlyCharacter.h"
+#include "VorlanFrameListener.h"
+
+#include <Overlay/OgreOverlay.h>
+#include <Overlay/OgreOverlayElement.h>
+#include <Overlay/OgreOverlayManager.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+    Ogre::Overlay* overlay(const char* name)
+    {
+        return Ogre::OverlayManager::getSingleton().getByName(name);
+    }
+
+    Ogre::Real width(const char* element)
+    {
+        return Ogre::OverlayManager::getSingleton().getOverlayElement(element, false)->getWidth();
+    }
+
+    // Notes what the loading screen shows on either side of the scene's
+    // creation, and keeps a picture of it half-way.
+    class ObservedFlightDemo : public FlightDemoUnderTest
+    {
+    public:
+        Ogre::Real  fillBeforeScene = -1;      // the bar's fill when the scene starts
+        Ogre::Real  fillAfterScene = -1;       // ... and when it is built
+        bool        barShownAfterScene = false;
+
+    protected:
+        void createScene() override
+        {
+            fillBeforeScene = width("Core/LoadPanel/Bar/Progress");
+            window->update(false);
+            window->writeContentsToFile("loading.png");
+            window->swapBuffers();
+
+            FlightDemoUnderTest::createScene();
+
+            fillAfterScene = width("Core/LoadPanel/Bar/Progress");
+            barShownAfterScene = overlay("Core/LoadOverlay")->isVisible();
+        }
+    };
+
+    Ogre::Real groundBelow(Ogre::SceneManager* scene, Ogre::Real x, Ogre::Real z)
+    {
+        Ogre::RaySceneQuery* probe = scene->createRayQuery(
+            Ogre::Ray(Ogre::Vector3(x, 10000, z), Ogre::Vector3::NEGATIVE_UNIT_Y));
+        Ogre::RaySceneQueryResult& hits = probe->execute();
+        Ogre::Real ground = hits.empty() || !hits.front().worldFragment
+                                ? -1e9f
+                                : hits.front().worldFragment->singleIntersection.y;
+        scene->destroyQuery(probe);
+        return ground;
+    }
+}
+
+class FlightSceneTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        workspace = new TestWorkspace("flight-scene");
+        demo = new ObservedFlightDemo();
+        setUpWorked = demo->setup();
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete demo;
+        delete workspace;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(setUpWorked);
+    }
+
+    static TestWorkspace*       workspace;
+    static ObservedFlightDemo*  demo;
+    static bool                 setUpWorked;
+};
+
+TestWorkspace* FlightSceneTest::workspace = nullptr;
+ObservedFlightDemo* FlightSceneTest::demo = nullptr;
+bool FlightSceneTest::setUpWorked = false;
+
+TEST_F(FlightSceneTest, SetupBuildsTheWholeScene)
+{
+    Ogre::SceneManager* scene = demo->sceneManager;
+    EXPECT_EQ("TerrainSceneManager", scene->getTypeName());
+
+    Ogre::Light* lamp = scene->getLight("Lamp");
+    EXPECT_EQ(Ogre::Light::LT_POINT, lamp->getType());
+    EXPECT_EQ(Ogre::ColourValue::White, lamp->getDiffuseColour());
+    EXPECT_EQ(Ogre::ColourValue(1.0f, 0.78f, 0.49f, 1.0f), lamp->getSpecularColour());
+    EXPECT_EQ(Ogre::Vector3(0, 500, 0), lamp->getPosition());
+    EXPECT_EQ(Ogre::ColourValue(0.3f, 0.3f, 0.3f, 1.0f), scene->getAmbientLight());
+
+    EXPECT_TRUE(scene->isSkyBoxEnabled());
+    EXPECT_EQ(5000, scene->getSkyBoxGenParameters().skyBoxDistance);
+    EXPECT_GT(groundBelow(scene, 0, 0), -1e9f) << "no terrain below the start";
+
+    ASSERT_NE(nullptr, demo->character);
+    EXPECT_EQ(scene->getSceneNode("Vorlan_fly"), demo->character->mainNode);
+    EXPECT_EQ(Ogre::Vector3(0, 50, 0), demo->character->mainNode->getPosition());
+    EXPECT_EQ("VLN-002.mesh", scene->getEntity("Vorlan_fly")->getMesh()->getName());
+
+    ASSERT_NE(nullptr, demo->chaseCamera);
+    EXPECT_EQ(0.05f, demo->chaseCamera->tightness);
+    for (const char* node : {"PlayerCam", "PlayerCam_target"})
+        EXPECT_EQ(Ogre::Vector3::ZERO, scene->getSceneNode(node)->getPosition()) << node;
+    EXPECT_EQ(scene->getSceneNode("PlayerCam"), demo->camera->getParentSceneNode());
+    EXPECT_EQ(Ogre::Vector3::ZERO, demo->camera->getPosition());
+
+    auto* listener = dynamic_cast<VorlanFrameListener*>(demo->frameListener);
+    ASSERT_NE(nullptr, listener);
+    EXPECT_EQ(demo->character, listener->character);
+    EXPECT_EQ(demo->chaseCamera, listener->chaseCamera);
+}
+
+TEST_F(FlightSceneTest, TheLoadingBarFillsThroughLoadingAndTerrainThenLeaves)
+{
+    const Ogre::Real full = width("Core/LoadPanel/Bar");
+    ASSERT_GT(full, 0);
+    EXPECT_NEAR(0.7f * full, demo->fillBeforeScene, 0.01f * full) << "two groups of scripts";
+    EXPECT_TRUE(demo->barShownAfterScene);
+    EXPECT_NEAR(full, demo->fillAfterScene, 0.001f * full) << "two terrain loads fill the rest";
+    EXPECT_LE(demo->fillAfterScene, full);
+    EXPECT_FALSE(overlay("Core/LoadOverlay")->isVisible());
+}
+
+TEST_F(FlightSceneTest, TheFirstFrameShowsTheSceneWithoutLoadingBarOrStatistics)
+{
+    demo->root->renderOneFrame();
+    EXPECT_FALSE(overlay("Core/LoadOverlay")->isVisible());
+    Ogre::Overlay* statistics = overlay("Core/DebugOverlay");
+    ASSERT_NE(nullptr, statistics);
+    EXPECT_FALSE(statistics->isVisible());
+    demo->window->writeContentsToFile("first-frame.png");
+}
+
+TEST_F(FlightSceneTest, TheRealTerrainLiftsTheShipTenUnitsAboveIt)
+{
+    Ogre::SceneManager* scene = demo->sceneManager;
+    Ogre::SceneNode* ship = demo->character->mainNode;
+    Ogre::FrameEvent still;
+    still.timeSinceLastEvent = still.timeSinceLastFrame = 0;
+
+    struct Case
+    {
+        Ogre::Real x, z;
+        Ogre::Real heightAboveGround;   // where the ship is put
+        Ogre::Real heightAfter;         // above the ground
+    };
+    const Case cases[] = {
+        {0, 0, -300, 10},
+        {250, -400, 3, 10},
+        {-300, 200, 80, 80},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "at " << c.x << ", " << c.z);
+        const Ogre::Real ground = groundBelow(scene, c.x, c.z);
+        ASSERT_GT(ground, -1e9f);
+        ship->setPosition(c.x, ground + c.heightAboveGround, c.z);
+        ASSERT_TRUE(demo->frameListener->frameStarted(still));
+        EXPECT_NEAR(ground + c.heightAfter, ship->getPosition().y, 0.01f);
+    }
+}
