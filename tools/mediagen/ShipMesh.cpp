@@ -3,6 +3,7 @@
 #include "ShipLayout.h"
 
 #include <OgreHardwareBufferManager.h>
+#include <OgreMaterialManager.h>
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
 #include <OgreMeshSerializer.h>
@@ -401,7 +402,12 @@ namespace
         {
             Ogre::SubMesh* sub = mesh->createSubMesh();
             sub->useSharedVertices = false;
-            sub->setMaterialName(part.material);
+            // A sub-mesh keeps a material, not a name, so the name must
+            // exist here; the real material comes from the ship's script.
+            const Ogre::String& group = Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
+            if (!Ogre::MaterialManager::getSingleton().resourceExists(part.material, group))
+                Ogre::MaterialManager::getSingleton().create(part.material, group);
+            sub->setMaterialName(part.material, group);
 
             sub->vertexData = new Ogre::VertexData();
             sub->vertexData->vertexCount = part.vertices.size();

@@ -99,7 +99,7 @@ namespace
         sky = sky + ColourValue(1.0f, 0.78f, 0.50f) * glow;
         const float discAngle = std::acos(std::min(1.0f, towardSun));
         const float disc = 1.0f - smoothstep(0.016f, 0.022f, discAngle);
-        sky = mix(sky, ColourValue(1.0f, 0.98f, 0.90f), disc);
+        sky = sky + ColourValue(1.0f, 0.97f, 0.88f) * disc;
 
         sky.a = 1.0f;
         sky.saturate();

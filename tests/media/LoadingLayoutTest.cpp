@@ -1,0 +1,87 @@
+// The loading bar is started after "Bootstrap" with two script groups and
+// a script share of 0.7: each group that announces n scripts gets n equal
+// steps of half that share, and a group that announces none gets none. So
+// the groups after "Bootstrap" must parse scripts in exactly two groups,
+// each announcing as many scripts as it parses, for the script phase to
+// fill exactly 0.7 of the bar.
+
+#include "MediaEngine.h"
+
+#include <gmock/gmock.h>
+
+#include <iostream>
+
+namespace
+{
+    const double barWidth = 400.0;     // any width; the bar's steps scale with it
+    const double scriptShare = 0.7;
+    const int    scriptGroupCount = 2;
+
+    // Prints what the engine reported, one group per line, for the record.
+    void printInitialisation(const std::vector<GroupEvent>& events)
+    {
+        for (const GroupEvent& e : events)
+            if (e.kind == "scriptingStarted")
+                std::cout << "  scripting " << e.name << ": " << e.count << " announced\n";
+            else if (e.kind == "scriptEnded")
+                std::cout << "    parsed " << e.name << "\n";
+            else if (e.kind != "scriptStarted" && e.kind != "scriptingEnded")
+                std::cout << "  " << e.kind << " " << e.name << "\n";
+    }
+}
+
+TEST(LoadingLayout, scriptPhaseAfterBootstrapFillsExactlyItsShare)
+{
+    const std::vector<GroupEvent>& events = MediaEngine::initialisation();
+    printInitialisation(events);
+
+    std::vector<std::string> groupsWithScripts;
+    double fill = 0.0;
+    double step = 0.0;
+    size_t announced = 0;
+    size_t parsed = 0;
+    std::string group;
+    for (const GroupEvent& e : events)
+    {
+        if (e.kind == "scriptingStarted")
+        {
+            group = e.name;
+            announced = e.count;
+            parsed = 0;
+            step = announced ? scriptShare * barWidth / announced / scriptGroupCount : 0.0;
+            if (announced)
+                groupsWithScripts.push_back(group);
+        }
+        else if (e.kind == "scriptEnded")
+        {
+            ++parsed;
+            fill += step;
+        }
+        else if (e.kind == "scriptStarted")
+        {
+            continue;
+        }
+        else if (e.kind == "scriptingEnded")
+        {
+            EXPECT_EQ(announced, parsed) << "group " << group << " parsed a different number of scripts than it announced";
+        }
+        else
+        {
+            ADD_FAILURE() << "initialising the groups reported " << e.kind << " " << e.name
+                          << "; the loading phase belongs to the terrain build alone";
+        }
+    }
+
+    EXPECT_THAT(groupsWithScripts, ::testing::UnorderedElementsAre("General", "Vorlan"));
+    EXPECT_NEAR(scriptShare * barWidth, fill, 1e-6);
+}
+
+TEST(LoadingLayout, bootstrapIsInitialisedBeforeTheOthersAndAlone)
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    EXPECT_TRUE(groups.isResourceGroupInitialised("Bootstrap"));
+    for (const GroupEvent& e : MediaEngine::initialisation())
+        EXPECT_NE("Bootstrap", e.name) << e.kind;
+    for (const char* script : {"loading.overlay", "loading.material", "loading.fontdef"})
+        EXPECT_EQ("Bootstrap", groups.findGroupContainingResource(script)) << script;
+}

@@ -1,0 +1,120 @@
+// The generated files themselves: the generator writes the same bytes
+// every time, and the terrain leaves the ship room to fly at the start.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+    std::string readFile(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+    // Every file under `folder`, by its path relative to it.
+    std::map<std::string, std::string> readTree(const fs::path& folder)
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                files[fs::relative(entry.path(), folder).string()] = readFile(entry.path());
+        return files;
+    }
+
+    fs::path generateInto(const std::string& name)
+    {
+        const fs::path folder = fs::path(VORLAN_TEST_WORK_DIR) / (name + "-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        const std::string command = std::string("\"") + MEDIAGEN_PATH + "\" \"" + folder.string() + "\"";
+        EXPECT_EQ(0, std::system(command.c_str())) << command;
+        return folder;
+    }
+
+    // The classic "key=value" lines of terrain.cfg.
+    std::map<std::string, std::string> readSettings(const fs::path& path)
+    {
+        std::map<std::string, std::string> settings;
+        std::istringstream lines(readFile(path));
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            const size_t equals = line.find('=');
+            if (line.empty() || line[0] == '#' || equals == std::string::npos)
+                continue;
+            settings[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+        return settings;
+    }
+}
+
+TEST(MediaGenerator, writesTheSameBytesEveryTime)
+{
+    const fs::path first = generateInto("mediagen-first");
+    const fs::path second = generateInto("mediagen-second");
+    const auto a = readTree(first);
+    const auto b = readTree(second);
+    ASSERT_GE(a.size(), 14u);
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& file : a)
+    {
+        ASSERT_EQ(1u, b.count(file.first)) << file.first;
+        EXPECT_FALSE(file.second.empty()) << file.first;
+        EXPECT_TRUE(file.second == b.at(file.first)) << file.first << " differs between two runs";
+    }
+    fs::remove_all(first);
+    fs::remove_all(second);
+}
+
+TEST(MediaGenerator, terrainIsLowAroundTheStartAndMountainousFurtherOut)
+{
+    const fs::path folder = fs::path(VORLAN_RUN_DIR) / "media" / "terrain";
+    const auto settings = readSettings(folder / "terrain.cfg");
+    ASSERT_EQ(1u, settings.count("MaxHeight"));
+    ASSERT_EQ(1u, settings.count("PageWorldX"));
+    ASSERT_EQ("2", settings.at("Heightmap.raw.bpp"));
+    const int size = std::stoi(settings.at("Heightmap.raw.size"));
+    const double maxHeight = std::stod(settings.at("MaxHeight"));
+    const double spacing = std::stod(settings.at("PageWorldX")) / (size - 1);
+    EXPECT_EQ(settings.at("PageWorldX"), settings.at("PageWorldZ"));
+    EXPECT_EQ(std::to_string(size), settings.at("PageSize"));
+
+    const std::string raw = readFile(folder / settings.at("Heightmap.image"));
+    ASSERT_EQ(size_t(size) * size * 2, raw.size());
+    auto heightAt = [&](int col, int row) {
+        const size_t at = (size_t(row) * size + col) * 2;
+        const unsigned value = std::uint8_t(raw[at]) | (unsigned(std::uint8_t(raw[at + 1])) << 8);
+        return value / 65535.0 * maxHeight;
+    };
+
+    // The heightmap's middle sample sits under the world origin. Everything
+    // within 200 units of it stays below 40, so the ship starting at
+    // (0, 50, 0) has air beneath it.
+    const int centre = size / 2;
+    const int reach = int(std::ceil(200.0 / spacing));
+    double highestNearStart = 0;
+    for (int row = centre - reach; row <= centre + reach; ++row)
+        for (int col = centre - reach; col <= centre + reach; ++col)
+            if (std::hypot(col - centre, row - centre) * spacing <= 200.0)
+                highestNearStart = std::max(highestNearStart, heightAt(col, row));
+    EXPECT_LT(highestNearStart, 40.0);
+
+    double highest = 0;
+    for (int row = 0; row < size; ++row)
+        for (int col = 0; col < size; ++col)
+            highest = std::max(highest, heightAt(col, row));
+    EXPECT_GT(highest, 0.6 * maxHeight) << "no mountains";
+}

@@ -1,0 +1,130 @@
+// Every resource the demo asks for by name resolves to a loadable resource
+// of the right kind in the real engine, from the run directory's media.
+
+#include "MediaEngine.h"
+
+#include <Ogre.h>
+#include <Overlay/OgreFont.h>
+#include <Overlay/OgreFontManager.h>
+#include <Overlay/OgreOverlay.h>
+#include <Overlay/OgreOverlayContainer.h>
+#include <Overlay/OgreOverlayElement.h>
+#include <Overlay/OgreOverlayManager.h>
+
+namespace
+{
+    Ogre::OverlayManager& overlays()
+    {
+        return Ogre::OverlayManager::getSingleton();
+    }
+
+    // A text element shows what it is given.
+    void expectTakesCaptions(const std::string& name)
+    {
+        Ogre::OverlayElement* element = overlays().getOverlayElement(name);
+        ASSERT_NE(nullptr, element) << name;
+        EXPECT_EQ("TextArea", element->getTypeName()) << name;
+        element->setCaption("Caption 1.25");
+        EXPECT_EQ("Caption 1.25", element->getCaption().asUTF8()) << name;
+    }
+}
+
+TEST(MediaResources, loadingOverlayHasAFramedBarAndTwoCaptions)
+{
+    ASSERT_NE(nullptr, overlays().getByName("Core/LoadOverlay"));
+    expectTakesCaptions("Core/LoadPanel/Description");
+    expectTakesCaptions("Core/LoadPanel/Comment");
+
+    Ogre::OverlayElement* bar = overlays().getOverlayElement("Core/LoadPanel/Bar");
+    Ogre::OverlayElement* fill = overlays().getOverlayElement("Core/LoadPanel/Bar/Progress");
+    ASSERT_NE(nullptr, bar);
+    ASSERT_NE(nullptr, fill);
+    // Widths in pixels, the fill inside the bar, so a fill as wide as the
+    // bar covers it exactly.
+    EXPECT_EQ(Ogre::GMM_PIXELS, bar->getMetricsMode());
+    EXPECT_EQ(Ogre::GMM_PIXELS, fill->getMetricsMode());
+    ASSERT_NE(nullptr, fill->getParent());
+    EXPECT_EQ("Core/LoadPanel/Bar", fill->getParent()->getName());
+    EXPECT_GT(bar->getWidth(), 100);
+    EXPECT_EQ(0, fill->getLeft());
+    EXPECT_EQ(bar->getHeight(), fill->getHeight());
+
+    Ogre::FontPtr font = Ogre::FontManager::getSingleton().getByName("Vorlan/LoadFont", "Bootstrap");
+    ASSERT_TRUE(font);
+    EXPECT_NO_THROW(font->load());
+}
+
+TEST(MediaResources, statisticsOverlayHasItsSevenCaptions)
+{
+    ASSERT_NE(nullptr, overlays().getByName("Core/DebugOverlay"));
+    for (const char* name : {"Core/AverageFps", "Core/CurrFps", "Core/BestFps", "Core/WorstFps",
+                             "Core/NumTris", "Core/NumBatches", "Core/DebugText"})
+        expectTakesCaptions(name);
+    // Not in "Bootstrap": the shell's own initialisation of all groups finds it.
+    EXPECT_NE("Bootstrap", Ogre::ResourceGroupManager::getSingleton().findGroupContainingResource("stats.overlay"));
+}
+
+TEST(MediaResources, skyBoxMaterialIsACubeInTheDefaultGroup)
+{
+    const Ogre::String& defaultGroup = Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
+    Ogre::MaterialPtr sky = Ogre::MaterialManager::getSingleton().getByName("Examples/MorningSkyBox", defaultGroup);
+    ASSERT_TRUE(sky);
+    EXPECT_EQ(defaultGroup, sky->getGroup());
+    sky->load();
+    Ogre::Pass* pass = sky->getBestTechnique()->getPass(0);
+    EXPECT_FALSE(pass->getDepthWriteEnabled());
+    EXPECT_FALSE(pass->getLightingEnabled());
+    EXPECT_EQ(Ogre::TEX_TYPE_CUBE_MAP, pass->getTextureUnitState(0)->getTextureType());
+    const Ogre::TexturePtr& faces = pass->getTextureUnitState(0)->_getTexturePtr();
+    ASSERT_TRUE(faces);
+    EXPECT_TRUE(faces->isLoaded());
+    EXPECT_EQ(6u, faces->getNumFaces());
+
+    Ogre::SceneManager* scene = MediaEngine::app().sceneManager;
+    EXPECT_NO_THROW(scene->setSkyBox(true, "Examples/MorningSkyBox", 5000, true,
+                                     Ogre::Quaternion::IDENTITY, defaultGroup));
+    scene->setSkyBox(false, "");
+}
+
+TEST(MediaResources, shipMeshLoadsWithItsMaterials)
+{
+    Ogre::MeshPtr ship = Ogre::MeshManager::getSingleton().load(
+        "VLN-002.mesh", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+    ASSERT_TRUE(ship);
+    ASSERT_GT(ship->getNumSubMeshes(), 0u);
+    for (const Ogre::SubMesh* sub : ship->getSubMeshes())
+    {
+        ASSERT_TRUE(sub->getMaterial()) << "a sub-mesh names a material that no script defines";
+        EXPECT_NO_THROW(sub->getMaterial()->load()) << sub->getMaterialName();
+    }
+    Ogre::Entity* entity = MediaEngine::app().sceneManager->createEntity("MediaShip", "VLN-002.mesh");
+    EXPECT_NE(nullptr, entity);
+    MediaEngine::app().sceneManager->destroyEntity(entity);
+}
+
+TEST(MediaResources, jetTemplateEmitsBackwardsWithFewParticles)
+{
+    Ogre::ParticleSystem* jetTemplate = Ogre::ParticleSystemManager::getSingleton().getTemplate("JetEngineB");
+    ASSERT_NE(nullptr, jetTemplate);
+    EXPECT_LE(jetTemplate->getParticleQuota(), 200u);
+    ASSERT_GT(jetTemplate->getNumEmitters(), 0u);
+    for (unsigned short i = 0; i < jetTemplate->getNumEmitters(); ++i)
+        EXPECT_EQ(Ogre::Vector3::NEGATIVE_UNIT_Z, jetTemplate->getEmitter(i)->getDirection());
+    EXPECT_TRUE(Ogre::MaterialManager::getSingleton().getByName(jetTemplate->getMaterialName(),
+                                                                 jetTemplate->getResourceGroupName()));
+
+    Ogre::SceneManager* scene = MediaEngine::app().sceneManager;
+    Ogre::ParticleSystem* jet = scene->createParticleSystem("MediaJet", "JetEngineB");
+    scene->getRootSceneNode()->attachObject(jet);
+    jet->setSpeedFactor(0.25f);
+    jet->_update(0.5f);
+    EXPECT_GT(jet->getNumParticles(), 0u);
+    scene->destroyParticleSystem(jet);
+}
+
+TEST(MediaResources, terrainDescriptionIsAResource)
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    for (const char* file : {"terrain.cfg", "terrain_height.raw", "terrain_texture.png", "terrain_detail.png"})
+        EXPECT_TRUE(groups.resourceExistsInAnyGroup(file)) << file;
+}
