@@ -184,20 +184,22 @@ namespace
 
         void overlays()
         {
-            standardScene();
-            Ogre::SceneNode* ship = addShip();
-            chase(ship);
             Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
 
+            // The loading screen as the demo shows it: over the still empty
+            // viewport, half way through.
             Ogre::Overlay* loading = overlays.getByName("Core/LoadOverlay");
             Ogre::OverlayElement* bar = overlays.getOverlayElement("Core/LoadPanel/Bar");
             overlays.getOverlayElement("Core/LoadPanel/Bar/Progress")->setWidth(bar->getWidth() / 2);
             overlays.getOverlayElement("Core/LoadPanel/Description")->setCaption("Parsing scripts...");
             overlays.getOverlayElement("Core/LoadPanel/Comment")->setCaption("vorlan.material");
             loading->show();
+            // Text set just before a frame shows only from the next one.
+            app.renderFrames(1);
             shot("loading_screen");
             loading->hide();
 
+            standardScene();
             const struct { const char* element; const char* caption; } stats[] = {
                 {"Core/CurrFps", "Current FPS: 58.8235"}, {"Core/AverageFps", "Average FPS: 57.1429"},
                 {"Core/BestFps", "Best FPS: 62.5 12 ms"}, {"Core/WorstFps", "Worst FPS: 40 25 ms"},
@@ -208,6 +210,7 @@ namespace
                 overlays.getOverlayElement(line.element)->setCaption(line.caption);
             overlays.getByName("Core/DebugOverlay")->show();
             look(Vector3(0, 5, 0), Vector3(0, 60, 100));  // the bright sky behind the statistics
+            app.renderFrames(1);
             shot("statistics");
         }
 

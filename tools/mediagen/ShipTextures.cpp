@@ -83,10 +83,11 @@ namespace
                 else
                     c.blend(x, y, darkGrey, 0.9f);
 
-        // The ship's name along both flanks, upright as seen from each side.
-        const int nameTop = fuselageRow(0.8f);
-        c.text(64 - 10, nameTop, "VLN-002", 3, darkGrey, Canvas::Turn::clockwise);
-        c.text(192 - 11, nameTop, "VLN-002", 3, darkGrey, Canvas::Turn::anticlockwise);
+        // The ship's name along both flanks, above the wing roots, upright
+        // as seen from each side.
+        const int nameTop = fuselageRow(3.0f);
+        c.text(72, nameTop, "VLN-002", 4, darkGrey, Canvas::Turn::clockwise);
+        c.text(256 - 72 - 28, nameTop, "VLN-002", 4, darkGrey, Canvas::Turn::anticlockwise);
     }
 
     // Top right quarter: both wings seen from above, |x| across, z down.

@@ -59,7 +59,10 @@ namespace
     {
         const float open = distanceFromLowland(x, z);
 
-        const float floor = 14.0f + 6.0f * fractalNoise(x / 300.0f, z / 300.0f, 3, shapeSeed + 2u);
+        const float floor = 15.0f + 7.0f * fractalNoise(x / 300.0f, z / 300.0f, 3, shapeSeed + 2u);
+        // Low rolling mounds on the valley floor, clear of the start.
+        const float mounds = 40.0f * std::max(0.0f, fractalNoise(x / 240.0f, z / 240.0f, 3, shapeSeed + 6u))
+                           * smoothstep(260.0f, 520.0f, std::sqrt(x * x + z * z));
         const float hills = (0.55f + 0.45f * fractalNoise(x / 520.0f, z / 520.0f, 5, shapeSeed + 3u))
                           * 190.0f * smoothstep(160.0f, 750.0f, open);
         const float ridges = std::pow(ridgedNoise(x / 1150.0f + 3.1f, z / 1150.0f - 1.7f, 6, shapeSeed + 4u), 1.4f);
@@ -69,7 +72,7 @@ namespace
         const float rim = 240.0f * smoothstep(1750.0f, 2450.0f, border)
                         * (0.7f + 0.3f * fractalNoise(x / 400.0f, z / 400.0f, 2, shapeSeed + 5u));
 
-        return std::min(maxHeight - 1.0f, std::max(0.0f, floor + hills + mountains + rim));
+        return std::min(maxHeight - 1.0f, std::max(0.0f, floor + mounds + hills + mountains + rim));
     }
 
     // World position of a point given as a fraction [0, 1] across the
@@ -115,8 +118,16 @@ namespace
         const ColourValue paleRock(0.56f, 0.54f, 0.50f);
         const ColourValue snow(0.94f, 0.95f, 0.98f);
 
-        ColourValue grass = mix(lushGrass, dryGrass, clamp01(0.5f + 0.7f * patches + height / 900.0f));
+        const ColourValue woodland(0.15f, 0.27f, 0.10f);
+
+        ColourValue grass = mix(lushGrass, dryGrass, clamp01(0.45f + 0.9f * patches + height / 900.0f));
         ColourValue colour = grass;
+
+        // Dark stands of trees on the lower slopes.
+        const float woods = fractalNoise(x / 140.0f + 9.0f, z / 140.0f, 4, paintSeed + 3u);
+        const float woodAmount = smoothstep(0.15f, 0.35f, woods) * smoothstep(30.0f, 60.0f, height)
+                               * (1.0f - smoothstep(280.0f, 360.0f, height)) * (1.0f - smoothstep(0.2f, 0.3f, slope));
+        colour = mix(colour, woodland, woodAmount * 0.85f);
 
         const float earthAmount = smoothstep(0.10f, 0.22f, slope + 0.05f * fine) * (1.0f - smoothstep(0.35f, 0.5f, slope));
         colour = mix(colour, earth, earthAmount * 0.8f);
@@ -181,7 +192,7 @@ namespace
                 const float v = y * float(period) / detailSize;
                 const float grain = fractalNoise(u, v, 5, paintSeed + 11u, 0.6f, period);
                 const float blades = fractalNoise(u * 4.0f, v * 1.0f, 2, paintSeed + 12u, 0.5f, period);
-                const float value = 0.84f + 0.12f * grain + 0.05f * blades;
+                const float value = 0.80f + 0.20f * grain + 0.07f * blades;
                 canvas.at(x, y) = ColourValue(value, value * 1.01f, value * 0.97f);
             }
         canvas.save(path);
