@@ -224,6 +224,19 @@ namespace
             // A short run forward with the jet on, as after pressing W.
             fly(ship, Vector3(0, 0, 200), 0.6f);
             shot("ship_over_terrain");
+            // The jet at the other keys' speed factors, sideways and backwards.
+            const struct { const char* name; Vector3 velocity; Ogre::Real speedFactor; } keys[] = {
+                {"terrain_jet_a_0.7", Vector3(100, 0, 0), 0.7f},
+                {"terrain_jet_s_0.25", Vector3(0, 0, -100), 0.25f},
+            };
+            for (const auto& key : keys)
+            {
+                ship->setPosition(shipStart);
+                jet->clear();
+                jet->setSpeedFactor(key.speedFactor);
+                fly(ship, key.velocity, 0.6f);
+                shot(key.name);
+            }
             const struct { const char* name; Vector3 from; Vector3 at; } views[] = {
                 {"terrain_overview", Vector3(0, 1400, -2600), Vector3(0, 0, 0)},
                 {"terrain_valley", Vector3(0, 60, -400), Vector3(0, 40, 600)},
