@@ -7,7 +7,7 @@ blank_app="$1"
 echo "== Cancel ends quietly, without a render window"
 e2e_workspace shell-cancel
 ./VorlanDemo >out.txt 2>&1 & pid=$!
-dialog=$(wait_for_window "Rendering Settings") || fail "no configuration dialog"
+dialog=$(wait_for_window "Rendering Settings" 90) || { cat out.txt; fail "no configuration dialog"; }
 sleep 0.5
 click_in_window "$dialog" $CANCEL_X $CANCEL_Y
 wait_exit $pid 30; status=$?
@@ -18,7 +18,7 @@ grep -q "_createRenderWindow" Ogre.log && fail "a render window was created"
 echo "== Accept opens the render window, cleared to opaque black"
 e2e_workspace shell-accept
 "$blank_app" >out.txt 2>&1 & pid=$!
-dialog=$(wait_for_window "Rendering Settings") || fail "no configuration dialog"
+dialog=$(wait_for_window "Rendering Settings" 90) || { cat out.txt; fail "no configuration dialog"; }
 sleep 0.5
 click_in_window "$dialog" $ACCEPT_X $ACCEPT_Y
 wait_exit $pid 60; status=$?
