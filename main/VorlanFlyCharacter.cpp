@@ -34,4 +34,6 @@ VorlanFlyCharacter::~VorlanFlyCharacter()
         sceneManager->destroyEntity(entity);
     mainNode->removeAndDestroyAllChildren();
     sceneManager->destroySceneNode(name);
+    // The scene manager keeps no list of its queries, so it would never free this one.
+    sceneManager->destroyQuery(terrainQuery);
 }

@@ -13,7 +13,7 @@ class VorlanFlyCharacter : public Character
 {
 public:
     VorlanFlyCharacter(Ogre::String name, Ogre::SceneManager* sceneManager, Ogre::Vector3 position);
-    virtual ~VorlanFlyCharacter();   // takes the rig of nodes apart
+    virtual ~VorlanFlyCharacter();   // takes the rig apart; the jet stays in the scene
 
     Ogre::SceneNode*       mainNode;      // the ship, child of the root node, named `name`
     Ogre::SceneNode*       sightNode;     // marker 100 ahead: where the chase camera looks

@@ -74,7 +74,7 @@ TEST_F(CharacterTest, ASecondShipClashesOnTheJetWhateverItsName)
     EXPECT_EQ(first.jetParticles, scene->getParticleSystem("jetEngine"));
 }
 
-TEST_F(CharacterTest, TakingTheShipApartLeavesTheJetAndTheQueryToTheScene)
+TEST_F(CharacterTest, TakingTheShipApartLeavesOnlyTheJetInTheScene)
 {
     auto ship = std::make_unique<VorlanFlyCharacter>("Vorlan_fly", scene, Ogre::Vector3(0, 50, 0));
     ship.reset();

@@ -13,8 +13,13 @@ namespace
     {
     public:
         FlightLog(VorlanFlyCharacter* ship, Ogre::SceneManager* scene)
-            : ship(ship), probe(scene->createRayQuery(Ogre::Ray()))
+            : ship(ship), scene(scene), probe(scene->createRayQuery(Ogre::Ray()))
         {
+        }
+
+        ~FlightLog() override
+        {
+            scene->destroyQuery(probe);
         }
 
         bool frameEnded(const Ogre::FrameEvent&) override
@@ -39,7 +44,8 @@ namespace
         }
 
         VorlanFlyCharacter*   ship;
-        Ogre::RaySceneQuery*  probe;    // owned by the scene manager
+        Ogre::SceneManager*   scene;
+        Ogre::RaySceneQuery*  probe;    // made through the scene, freed by this log
         int                   frames = 0;
     };
 
