@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -25,25 +26,54 @@ namespace
         return Ogre::OverlayManager::getSingleton().getOverlayElement(element, false)->getWidth();
     }
 
+    // Saves what the window shows now, without changing what is on screen.
+    void savePicture(Ogre::RenderWindow* window, const char* file)
+    {
+        window->update(false);
+        window->writeContentsToFile(file);
+        window->swapBuffers();
+    }
+
+    // Follows the terrain's loading stages after the loading bar has drawn
+    // each one, and keeps a picture of the first.
+    class TerrainStages : public Ogre::ResourceGroupListener
+    {
+    public:
+        explicit TerrainStages(Ogre::RenderWindow* window) : window(window) {}
+
+        void worldGeometryStageEnded() override
+        {
+            fills.push_back(width("Core/LoadPanel/Bar/Progress"));
+            if (fills.size() == 1)
+                savePicture(window, "loading-terrain.png");
+        }
+
+        Ogre::RenderWindow*      window;
+        std::vector<Ogre::Real>  fills;   // the bar's fill after each stage
+    };
+
     // Notes what the loading screen shows on either side of the scene's
-    // creation, and keeps a picture of it half-way.
+    // creation and during the terrain's stages, with pictures of it.
     class ObservedFlightDemo : public FlightDemoUnderTest
     {
     public:
-        Ogre::Real  fillBeforeScene = -1;      // the bar's fill when the scene starts
-        Ogre::Real  fillAfterScene = -1;       // ... and when it is built
-        bool        barShownAfterScene = false;
+        Ogre::Real               fillBeforeScene = -1;   // the bar's fill when the scene starts
+        Ogre::Real               fillAfterScene = -1;    // ... and when it is built
+        bool                     barShownAfterScene = false;
+        std::vector<Ogre::Real>  fillsAtTerrainStages;
 
     protected:
         void createScene() override
         {
             fillBeforeScene = width("Core/LoadPanel/Bar/Progress");
-            window->update(false);
-            window->writeContentsToFile("loading.png");
-            window->swapBuffers();
+            savePicture(window, "loading.png");
 
+            TerrainStages stages(window);
+            Ogre::ResourceGroupManager::getSingleton().addResourceGroupListener(&stages);
             FlightDemoUnderTest::createScene();
+            Ogre::ResourceGroupManager::getSingleton().removeResourceGroupListener(&stages);
 
+            fillsAtTerrainStages = stages.fills;
             fillAfterScene = width("Core/LoadPanel/Bar/Progress");
             barShownAfterScene = overlay("Core/LoadOverlay")->isVisible();
         }
@@ -131,6 +161,15 @@ TEST_F(FlightSceneTest, TheLoadingBarFillsThroughLoadingAndTerrainThenLeaves)
     const Ogre::Real full = width("Core/LoadPanel/Bar");
     ASSERT_GT(full, 0);
     EXPECT_NEAR(0.7f * full, demo->fillBeforeScene, 0.01f * full) << "two groups of scripts";
+
+    // The bar follows the terrain while it loads, stage by stage.
+    ASSERT_GE(demo->fillsAtTerrainStages.size(), 2u);
+    Ogre::Real previous = demo->fillBeforeScene;
+    for (Ogre::Real fill : demo->fillsAtTerrainStages)
+    {
+        EXPECT_GT(fill, previous);
+        previous = fill;
+    }
     EXPECT_TRUE(demo->barShownAfterScene);
     EXPECT_NEAR(full, demo->fillAfterScene, 0.001f * full) << "two terrain loads fill the rest";
     EXPECT_LE(demo->fillAfterScene, full);
