@@ -1,0 +1,540 @@
+// Flight benchmark: runs the flight demo's own application and listener at
+// 800 x 600 in a window, with the render settings of the run directory's
+// ogre.cfg instead of the dialog, and flies a fixed one-minute flight at a
+// fixed time step, so that every run renders the same frames. Before the
+// flight it measures an empty scene in the same window: the floor that
+// clearing and showing a frame costs on this machine.
+//
+//   flight_benchmark [--seconds S] [--screenshots FOLDER] [--trace]
+//
+//   --seconds S            fly S simulated seconds instead of the whole flight
+//   --screenshots FOLDER   write a few frames of the flight as PNG files
+//   --trace                print the ship's position every simulated second
+//
+// It prints a table for people and, last, one JSON line for scripts.
+
+#include "ScriptedFlight.h"
+#include "VorlanApplication.h"
+#include "VorlanFlyCharacter.h"
+#include "VorlanFrameListener.h"
+
+#include <Ogre.h>
+
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const Ogre::Real  FRAME_STEP      = 1.0f / 60;   // simulated seconds per frame
+const int         FLOOR_FRAMES    = 300;         // frames of the empty scene
+const char* const SCREEN_MODE     = "800 x 600";
+
+// Simulated seconds at which --screenshots keeps a frame.
+const Ogre::Real SCREENSHOT_TIMES[] = {0.5f, 3.5f, 10, 19, 24.5f, 26.5f, 30, 36, 44, 52};
+
+double secondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// Seconds since the kernel started this process, on the clock its start
+// time is counted on.
+double secondsSinceProcessStart()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string line;
+    std::getline(stat, line);
+    // Fields after the command name, which is in parentheses and may hold spaces.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int index = 3; index <= 22 && fields >> field; ++index)
+        continue;
+    const double startTicks = std::strtod(field.c_str(), nullptr);
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return now.tv_sec + now.tv_nsec / 1e9 - startTicks / sysconf(_SC_CLK_TCK);
+}
+
+// Largest resident set the process has had, in megabytes.
+double peakResidentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    double kilobytes = 0;
+    while (status >> key)
+    {
+        if (key == "VmHWM:")
+        {
+            status >> kilobytes;
+            break;
+        }
+        status.ignore(1024, '\n');
+    }
+    return kilobytes / 1024;
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t index = static_cast<size_t>(std::lround(fraction * (values.size() - 1)));
+    return values[index];
+}
+
+double mean(const std::vector<double>& values)
+{
+    double sum = 0;
+    for (double value : values)
+        sum += value;
+    return values.empty() ? 0 : sum / values.size();
+}
+
+// A private working folder laid out like the run directory, so that the
+// benchmark's Ogre.log and render settings leave the user's alone.
+void enterWorkFolder()
+{
+    const fs::path run = VORLAN_RUN_DIR, work = BENCH_WORK_DIR;
+    if (!fs::exists(run / "ogre.cfg"))
+        throw std::runtime_error(std::string("no ogre.cfg in ") + VORLAN_RUN_DIR + ": build the project first");
+    fs::create_directories(work);
+    for (const char* shared : {"plugins.cfg", "resources.cfg", "media"})
+    {
+        fs::remove_all(work / shared);
+        fs::create_symlink(run / shared, work / shared);
+    }
+    fs::copy_file(run / "ogre.cfg", work / "ogre.cfg", fs::copy_options::overwrite_existing);
+    fs::current_path(work);
+}
+
+// Times the terrain's build inside the scene's creation: from the opening
+// of its description to the end of its last world-geometry stage. Image
+// decoding and other work before the first stage count too.
+class TerrainClock : public Ogre::ResourceGroupListener, public Ogre::ResourceLoadingListener
+{
+public:
+    Ogre::DataStreamPtr resourceLoading(const Ogre::String& name, const Ogre::String&, Ogre::Resource*) override
+    {
+        if (name == "terrain.cfg" && !started)
+            started = true, begin = Clock::now();
+        return Ogre::DataStreamPtr();
+    }
+    void worldGeometryStageEnded() override { end = Clock::now(); }
+
+    double seconds() const { return started ? secondsBetween(begin, end) : 0; }
+
+private:
+    bool              started = false;
+    Clock::time_point begin, end;
+};
+
+// The demo exactly as it ships, but set up from the saved render settings
+// at a fixed window size, with a clock on each step of its start-up.
+class BenchmarkedDemo : public VorlanApplication
+{
+public:
+    struct StartUp
+    {
+        double engine = 0;        // root, plug-ins and resource locations
+        double window = 0;        // render system and window
+        double resources = 0;     // loading bar with its own group, then every resource group
+        double scene = 0;         // light, sky, terrain and ship
+        double listener = 0;      // flight controls with their input devices
+    };
+
+    void start()
+    {
+        mark = Clock::now();
+        if (!setup())
+            throw std::runtime_error("the demo did not start");
+    }
+
+    Ogre::Root*           engine() const { return root; }
+    Ogre::RenderWindow*   renderWindow() const { return window; }
+    VorlanFrameListener*  listener() const { return static_cast<VorlanFrameListener*>(frameListener); }
+    VorlanFlyCharacter*   ship() const { return character; }
+    Ogre::SceneManager*   scene() const { return sceneManager; }
+    const StartUp&        startUp() const { return times; }
+    const TerrainClock&   terrainClock() const { return terrainTime; }
+
+protected:
+    bool configure() override
+    {
+        times.engine = lap();
+        if (!root->restoreConfig())
+            OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "the run directory's ogre.cfg holds no valid render settings",
+                        "BenchmarkedDemo::configure");
+        Ogre::RenderSystem* renderer = root->getRenderSystem();
+        renderer->setConfigOption("Full Screen", "No");
+        renderer->setConfigOption("Video Mode", SCREEN_MODE);
+        renderer->setConfigOption("VSync", "No");
+        window = root->initialise(true, "OGRE Render Window");
+        times.window = lap();
+        return true;
+    }
+
+    void createResourceListener() override
+    {
+        lap();
+        VorlanApplication::createResourceListener();
+    }
+
+    void loadResources() override
+    {
+        VorlanApplication::loadResources();
+        times.resources = lap();
+    }
+
+    void createScene() override
+    {
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        groups.addResourceGroupListener(&terrainTime);
+        groups.setLoadingListener(&terrainTime);
+        VorlanApplication::createScene();
+        groups.setLoadingListener(nullptr);
+        groups.removeResourceGroupListener(&terrainTime);
+        times.scene = lap();
+    }
+
+    void createFrameListener() override
+    {
+        VorlanApplication::createFrameListener();
+        times.listener = lap();
+    }
+
+private:
+    double lap()
+    {
+        const Clock::time_point now = Clock::now();
+        const double seconds = secondsBetween(mark, now);
+        mark = now;
+        return seconds;
+    }
+
+    StartUp            times;
+    TerrainClock       terrainTime;
+    Clock::time_point  mark;
+};
+
+// Takes the demo listener's place with the engine root: feeds it the
+// scripted flight before each frame and times its own frame step, which
+// includes its device captures, the ray query and the chase camera, and
+// excludes everything the engine does to render the frame.
+class TimedFlight : public Ogre::FrameListener
+{
+public:
+    TimedFlight(VorlanFrameListener& listener, ScriptedFlight& script) : listener(listener), script(script) {}
+
+    bool frameStarted(const Ogre::FrameEvent& event) override
+    {
+        script.step(event.timeSinceLastFrame);
+        const Clock::time_point before = Clock::now();
+        const bool goOn = listener.frameStarted(event);
+        stepSeconds.push_back(secondsBetween(before, Clock::now()));
+        return goOn;
+    }
+    bool frameRenderingQueued(const Ogre::FrameEvent& event) override { return listener.frameRenderingQueued(event); }
+    bool frameEnded(const Ogre::FrameEvent& event) override { return listener.frameEnded(event); }
+
+    std::vector<double> stepSeconds;              // the listener's frameStarted, one per frame
+
+private:
+    VorlanFrameListener& listener;
+    ScriptedFlight&      script;
+};
+
+struct FrameRecord
+{
+    double      seconds;                          // wall time of the whole frame
+    double      cpuSeconds;                       // processor time of all the process's threads
+    size_t      triangles;
+    size_t      batches;
+    const char* leg;                              // the flight's leg, or null for the floor
+};
+
+struct Results
+{
+    double startup = 0;                           // process start to the end of the first frame
+    double firstFrame = 0;                        // the first frame alone
+    double processToMain = 0;
+    std::vector<FrameRecord> floor, flight;
+    std::vector<double> stepSeconds;
+    size_t liftedFrames = 0;                      // frames in which the terrain lifted the ship
+    Ogre::Vector3 shipAtEnd;
+    double peakMegabytes = 0;
+};
+
+// Processor time of the whole process: with a software renderer, the
+// rasteriser's threads count too. Less sensitive than wall time to other
+// programs on a busy machine.
+double processorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+FrameRecord renderFrame(Ogre::Root& root, Ogre::RenderWindow& window, Ogre::Real step, const char* leg)
+{
+    const double cpuBefore = processorSeconds();
+    const Clock::time_point before = Clock::now();
+    if (!root.renderOneFrame(step))
+        throw std::runtime_error("a frame listener ended the loop");
+    const double seconds = secondsBetween(before, Clock::now());
+    const double cpuSeconds = processorSeconds() - cpuBefore;
+    const Ogre::RenderTarget::FrameStats& stats = window.getStatistics();
+    return {seconds, cpuSeconds, stats.triangleCount, stats.batchCount, leg};
+}
+
+// The floor: the same window with its viewport cleared and nothing in it.
+// The viewport shows the camera of an empty scene manager of the same
+// engine, so the frame has every per-frame cost of the engine and the
+// window (clear, overlay pass, buffer swap, window events) and nothing to
+// draw. The flight listener is not registered meanwhile, so the ship waits.
+void measureFloor(BenchmarkedDemo& demo, Results& results)
+{
+    Ogre::Root& root = *demo.engine();
+    Ogre::RenderWindow& window = *demo.renderWindow();
+    Ogre::Viewport* viewport = window.getViewport(0);
+    Ogre::Camera* flightCamera = viewport->getCamera();
+
+    Ogre::SceneManager* empty = root.createSceneManager("DefaultSceneManager", "EmptyScene");
+    Ogre::Camera* emptyCamera = empty->createCamera("EmptyCamera");
+    emptyCamera->setNearClipDistance(5);
+    emptyCamera->setAspectRatio(flightCamera->getAspectRatio());
+    viewport->setCamera(emptyCamera);
+
+    for (int frame = 0; frame < FLOOR_FRAMES; ++frame)
+        results.floor.push_back(renderFrame(root, window, FRAME_STEP, nullptr));
+
+    viewport->setCamera(flightCamera);
+    root.destroySceneManager(empty);
+}
+
+// The flight at a fixed time step. Frame times are wall-clock; the scene
+// only ever sees the fixed step, so the frames do not depend on them.
+void fly(BenchmarkedDemo& demo, Ogre::Real seconds, const std::string& screenshotFolder, bool trace,
+         Results& results)
+{
+    Ogre::Root& root = *demo.engine();
+    Ogre::RenderWindow& window = *demo.renderWindow();
+    VorlanFlyCharacter& ship = *demo.ship();
+    ScriptedFlight script(*demo.listener());
+    TimedFlight timed(*demo.listener(), script);
+    root.addFrameListener(&timed);
+
+    const int frames = static_cast<int>(std::lround(seconds / FRAME_STEP));
+    size_t nextShot = 0;
+    int nextTrace = 0;
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        const char* leg = script.legName();
+        const Ogre::Real now = script.elapsed();
+        results.flight.push_back(renderFrame(root, window, FRAME_STEP, leg));
+        if (ship.mainNode->getPosition().y > ship.position.y)
+            ++results.liftedFrames;
+
+        if (!screenshotFolder.empty() && nextShot < std::size(SCREENSHOT_TIMES) && now >= SCREENSHOT_TIMES[nextShot])
+        {
+            char name[64];
+            std::snprintf(name, sizeof name, "flight_%04.1fs.png", SCREENSHOT_TIMES[nextShot++]);
+            window.writeContentsToFile((fs::path(screenshotFolder) / name).string());
+            results.flight.pop_back();  // the read-back is no part of the frame
+        }
+        if (trace && now >= nextTrace)
+        {
+            const Ogre::Vector3 p = ship.mainNode->getPosition();
+            std::printf("  %5.1f s  %-28s ship (%7.1f, %6.1f, %7.1f)  lifted so far %zu\n", now, leg, p.x, p.y,
+                        p.z, results.liftedFrames);
+            ++nextTrace;
+        }
+    }
+    root.removeFrameListener(&timed);
+    results.stepSeconds = timed.stepSeconds;
+    results.shipAtEnd = ship.mainNode->getPosition();
+}
+
+std::vector<double> secondsOf(const std::vector<FrameRecord>& frames, double FrameRecord::*which = &FrameRecord::seconds)
+{
+    std::vector<double> seconds;
+    for (const FrameRecord& frame : frames)
+        seconds.push_back(frame.*which);
+    return seconds;
+}
+
+void report(const BenchmarkedDemo& demo, const Results& results, Ogre::Real flown)
+{
+    const BenchmarkedDemo::StartUp& s = demo.startUp();
+    const double terrain = demo.terrainClock().seconds();
+    const std::vector<double> floorTimes = secondsOf(results.floor), flightTimes = secondsOf(results.flight);
+    const double floorMedian = percentile(floorTimes, 0.5) * 1e3;
+    const double median = percentile(flightTimes, 0.5) * 1e3;
+    const double p95 = percentile(flightTimes, 0.95) * 1e3;
+    const double fps = median > 0 ? 1e3 / median : 0;
+    const double ratio = floorMedian > 0 ? median / floorMedian : 0;
+    std::vector<double> triangles, batches;
+    for (const FrameRecord& frame : results.flight)
+    {
+        triangles.push_back(double(frame.triangles));
+        batches.push_back(double(frame.batches));
+    }
+    const double stepMicroseconds = mean(results.stepSeconds) * 1e6;
+    const double stepMedian = percentile(results.stepSeconds, 0.5) * 1e6;
+    const Ogre::RenderSystem* renderer = demo.engine()->getRenderSystem();
+    const Ogre::String device = renderer->getCapabilities()->getDeviceName();
+    auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+
+    std::printf("\nFlight benchmark: %s windowed, %s on %s\n", SCREEN_MODE, renderer->getName().c_str(),
+                device.c_str());
+    std::printf("%.1f simulated seconds at %.0f frames a second: %zu frames; floor %zu frames\n\n", flown,
+                1 / FRAME_STEP, results.flight.size(), results.floor.size());
+    std::printf("Start-up                                   seconds\n");
+    std::printf("  process start to main                    %7.3f\n", results.processToMain);
+    std::printf("  engine, plug-ins, resource locations     %7.3f\n", s.engine);
+    std::printf("  render window                            %7.3f\n", s.window);
+    std::printf("  resources (loading bar, all groups)      %7.3f\n", s.resources);
+    std::printf("  scene                                    %7.3f   of it terrain %.3f\n", s.scene, terrain);
+    std::printf("  flight controls                          %7.3f\n", s.listener);
+    std::printf("  first frame                              %7.3f\n", results.firstFrame);
+    std::printf("  process start to first frame             %7.3f   target <= 1.0: %s\n\n", results.startup,
+                verdict(results.startup <= 1.0));
+    std::printf("Frames                                     ms\n");
+    std::printf("  empty scene (floor), median              %7.2f\n", floorMedian);
+    std::printf("  flight, median                           %7.2f   %.0f frames a second\n", median, fps);
+    std::printf("  flight, 95th percentile                  %7.2f\n", p95);
+    std::printf("  flight median / floor median             %7.2f   target <= 10: %s\n", ratio, verdict(ratio <= 10));
+    std::printf("  processor time, median: floor, flight    %7.2f, %.2f\n",
+                percentile(secondsOf(results.floor, &FrameRecord::cpuSeconds), 0.5) * 1e3,
+                percentile(secondsOf(results.flight, &FrameRecord::cpuSeconds), 0.5) * 1e3);
+    std::printf("  triangles, batches per frame (mean)      %7.0f, %.1f\n\n", mean(triangles), mean(batches));
+    std::printf("Flight step (input, ray query, chase camera), us\n");
+    std::printf("  mean %.2f, median %.2f                   target < 20: %s\n\n", stepMicroseconds, stepMedian,
+                verdict(stepMicroseconds < 20));
+    std::printf("Peak memory                                %7.1f MB   target < 160: %s\n", results.peakMegabytes,
+                verdict(results.peakMegabytes < 160));
+    std::printf("Terrain lift caught the ship in %zu frames; ship at the end (%.2f, %.2f, %.2f)\n\n",
+                results.liftedFrames, results.shipAtEnd.x, results.shipAtEnd.y, results.shipAtEnd.z);
+
+    // Where the time goes along the flight.
+    std::printf("Leg of the flight                      frames   median ms   processor ms   triangles\n");
+    std::vector<const char*> order;
+    std::map<const char*, std::vector<const FrameRecord*>> byLeg;
+    for (const FrameRecord& frame : results.flight)
+    {
+        if (!byLeg.count(frame.leg))
+            order.push_back(frame.leg);
+        byLeg[frame.leg].push_back(&frame);
+    }
+    for (const char* leg : order)
+    {
+        std::vector<double> times, cpuTimes, legTriangles;
+        for (const FrameRecord* frame : byLeg[leg])
+        {
+            times.push_back(frame->seconds);
+            cpuTimes.push_back(frame->cpuSeconds);
+            legTriangles.push_back(double(frame->triangles));
+        }
+        std::printf("  %-36s %6zu   %9.2f   %12.2f   %9.0f\n", leg, times.size(), percentile(times, 0.5) * 1e3,
+                    percentile(cpuTimes, 0.5) * 1e3, mean(legTriangles));
+    }
+
+    std::printf("\n{\"startup_s\": %.3f, \"load_s\": %.3f, \"terrain_s\": %.3f, \"frame_ms_median\": %.3f, "
+                "\"frame_ms_p95\": %.3f, \"fps\": %.1f, \"floor_ms_median\": %.3f, \"ratio_to_floor\": %.2f, "
+                "\"triangles\": %.0f, \"batches\": %.1f, \"step_us\": %.2f, \"peak_rss_mb\": %.1f, "
+                "\"first_frame_s\": %.3f, \"frames\": %zu, \"lifted_frames\": %zu, "
+                "\"render_system\": \"%s\"}\n",
+                results.startup, s.resources, terrain, median, p95, fps, floorMedian, ratio, mean(triangles),
+                mean(batches), stepMicroseconds, results.peakMegabytes, results.firstFrame, results.flight.size(),
+                results.liftedFrames, renderer->getName().c_str());
+}
+
+struct Options
+{
+    Ogre::Real   seconds = ScriptedFlight::DURATION;
+    std::string  screenshotFolder;
+    bool         trace = false;
+};
+
+Options readOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--seconds" && i + 1 < argc)
+            options.seconds = std::strtof(argv[++i], nullptr);
+        else if (arg == "--screenshots" && i + 1 < argc)
+            options.screenshotFolder = fs::absolute(argv[++i]).string();
+        else if (arg == "--trace")
+            options.trace = true;
+        else
+            throw std::runtime_error("usage: flight_benchmark [--seconds S] [--screenshots FOLDER] [--trace]");
+    }
+    if (!(options.seconds > 0))
+        throw std::runtime_error("--seconds needs a positive number");
+    if (!options.screenshotFolder.empty())
+        fs::create_directories(options.screenshotFolder);
+    return options;
+}
+}
+
+int main(int argc, char** argv)
+{
+    Results results;
+    results.processToMain = secondsSinceProcessStart();
+    try
+    {
+        const Options options = readOptions(argc, argv);
+        enterWorkFolder();
+        // Particle emitters draw from the C library's generator.
+        std::srand(1);
+
+        // The engine's log goes to Ogre.log only, not to the console as well.
+        Ogre::LogManager logs;
+        logs.createLog("Ogre.log", true, false, false);
+
+        BenchmarkedDemo demo;
+        demo.start();
+
+        // 1. The demo's first frame, with its own listener as it runs in the demo.
+        const Clock::time_point firstFrameStart = Clock::now();
+        demo.engine()->renderOneFrame(0);
+        results.firstFrame = secondsBetween(firstFrameStart, Clock::now());
+        results.startup = secondsSinceProcessStart();
+
+        // 2. The floor, then 3. the flight, with the listener fed and timed.
+        demo.engine()->removeFrameListener(demo.listener());
+        measureFloor(demo, results);
+        fly(demo, options.seconds, options.screenshotFolder, options.trace, results);
+        demo.engine()->addFrameListener(demo.listener());
+
+        results.peakMegabytes = peakResidentMegabytes();
+        report(demo, results, options.seconds);
+        return 0;
+    }
+    catch (const Ogre::Exception& e)
+    {
+        std::fprintf(stderr, "flight_benchmark: %s\n", e.getFullDescription().c_str());
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "flight_benchmark: %s\n", e.what());
+    }
+    return 1;
+}
