@@ -3,11 +3,9 @@
 #include "TerrainDescription.h"
 #include "TerrainShading.h"
 
-#include <OgreLogManager.h>
-#include <OgreMaterial.h>
-#include <OgreTechnique.h>
-#include <OgreRoot.h>
+#include <OgreEntity.h>
 #include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
 #include <OgreTextureManager.h>
 #include <Terrain/OgreTerrain.h>
 
@@ -21,14 +19,60 @@ namespace
 // The Terrain component groups tiles into batches no smaller than this once
 // they have dropped to their coarsest level.
 const Ogre::uint16 SMALLEST_BATCH = 17;
+
+// Object-space normals of a heightfield, from the slopes between each
+// sample's neighbours, laid out like the heightmap image (first row at -Z).
+// `heights` is in the Terrain component's order, bottom image row first.
+Ogre::Image normalMapOf(const std::vector<float>& heights, size_t size, float spacing)
+{
+    Ogre::Image normals(Ogre::PF_BYTE_BGRA, static_cast<Ogre::uint32>(size), static_cast<Ogre::uint32>(size));
+    auto height = [&](size_t x, size_t row) { return heights[(size - 1 - row) * size + x]; };
+    for (size_t row = 0; row < size; ++row)
+    {
+        const size_t above = row > 0 ? row - 1 : row, below = row + 1 < size ? row + 1 : row;
+        Ogre::uchar* out = normals.getData() + row * normals.getRowSpan();
+        for (size_t x = 0; x < size; ++x, out += 4)
+        {
+            const size_t left = x > 0 ? x - 1 : x, right = x + 1 < size ? x + 1 : x;
+            const float slopeX = (height(right, row) - height(left, row)) / (spacing * (right - left));
+            const float slopeZ = (height(x, below) - height(x, above)) / (spacing * (below - above));
+            const Ogre::Vector3 n = Ogre::Vector3(-slopeX, 1, -slopeZ).normalisedCopy();
+            out[0] = static_cast<Ogre::uchar>((n.z + 1) * 127.5f);
+            out[1] = static_cast<Ogre::uchar>((n.y + 1) * 127.5f);
+            out[2] = static_cast<Ogre::uchar>((n.x + 1) * 127.5f);
+            out[3] = 255;
+        }
+    }
+    return normals;
+}
 }
 
 // Fills a texture from an image decoded before the build started, so that
-// loading the texture's group cannot fail half-way on a bad file.
+// loading the texture's group cannot fail half-way on a bad file. The
+// mipmaps are made here too: the software renderer makes them far slower,
+// and compiles its own shaders to do it the first time.
 class TerrainSceneManager::TextureLoader : public Ogre::ManualResourceLoader
 {
 public:
-    explicit TextureLoader(Ogre::Image image) : image(std::move(image)) {}
+    explicit TextureLoader(const Ogre::Image& source)
+    {
+        const Ogre::uint32 width = source.getWidth(), height = source.getHeight();
+        Ogre::uint32 levels = 0;
+        while (std::max(width >> levels, height >> levels) > 1)
+            ++levels;
+        image.create(Ogre::PF_BYTE_BGRA, width, height, 1, 1, levels);
+        Ogre::PixelUtil::bulkPixelConversion(source.getPixelBox(), image.getPixelBox(0, 0));
+        for (Ogre::uint32 level = 1; level <= levels; ++level)
+            Ogre::Image::scale(image.getPixelBox(0, level - 1), image.getPixelBox(0, level));
+    }
+
+    Ogre::TexturePtr createTexture(const Ogre::String& name, const Ogre::String& group)
+    {
+        Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().create(name, group, true, this);
+        texture->setUsage(Ogre::TU_STATIC_WRITE_ONLY);
+        texture->setNumMipmaps(image.getNumMipmaps());
+        return texture;
+    }
 
     void loadResource(Ogre::Resource* resource) override
     {
@@ -36,23 +80,15 @@ public:
         static_cast<Ogre::Texture*>(resource)->_loadImages(images);
     }
 
-    // Mean brightness, from 0 to 1.
+    // Mean brightness, from 0 to 1: the average of the smallest mipmap.
     Ogre::Real brightness() const
     {
-        const size_t step = std::max<size_t>(1, std::max(image.getWidth(), image.getHeight()) / 256);
-        double sum = 0;
-        size_t count = 0;
-        for (size_t y = 0; y < image.getHeight(); y += step)
-            for (size_t x = 0; x < image.getWidth(); x += step, ++count)
-            {
-                const Ogre::ColourValue c = image.getColourAt(x, y, 0);
-                sum += 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
-            }
-        return count ? static_cast<Ogre::Real>(sum / count) : 1;
+        const Ogre::ColourValue c = image.getPixelBox(0, image.getNumMipmaps()).getColourAt(0, 0, 0);
+        return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
     }
 
 private:
-    Ogre::Image image;
+    Ogre::Image image;                        // with its mipmaps
 };
 
 // One group load of the build and the stages that follow it.
@@ -99,12 +135,12 @@ void TerrainSceneManager::setWorldGeometry(Ogre::DataStreamPtr& stream, const Og
 
 size_t TerrainSceneManager::estimateWorldGeometry(const Ogre::String&)
 {
-    return 4;
+    return STAGE_COUNT;
 }
 
 size_t TerrainSceneManager::estimateWorldGeometry(Ogre::DataStreamPtr&, const Ogre::String&)
 {
-    return 4;
+    return STAGE_COUNT;
 }
 
 void TerrainSceneManager::clearScene()
@@ -117,10 +153,9 @@ void TerrainSceneManager::clearScene()
 // resource group manager learns how much work a group load holds only from
 // resourceGroupLoadStarted, and moves its bar at the end of each
 // world-geometry stage, not at each resource. So the build is exactly two
-// loads of groups of its own, each followed by as many stages as the
-// resources that load announced, before the next load starts: whatever
-// share of its bar the screen gives a group load, the stages fill it
-// exactly. estimateWorldGeometry returns the number of stages.
+// loads of groups of its own, each followed by as many stages as resources
+// that load announced, before the next load starts: whatever share of its
+// bar the screen gives a group load, the stages fill it exactly.
 //
 // Everything that bad input can break (the description, the heightmap, the
 // images) is read before the first load, so a bad file fails before any
@@ -132,7 +167,7 @@ void TerrainSceneManager::buildTerrain(const Ogre::DataStreamPtr& file)
     try
     {
         const TerrainDescription description = TerrainDescription::read(file);
-        auto heights = std::make_shared<std::vector<float>>(description.readHeights());
+        std::vector<float> heights = description.readHeights();
         loaders.push_back(std::make_unique<TextureLoader>(
             loadTerrainImage(description.worldTexture, description.fileName, "WorldTexture")));
         TextureLoader& colourLoader = *loaders.back();
@@ -140,25 +175,21 @@ void TerrainSceneManager::buildTerrain(const Ogre::DataStreamPtr& file)
             loadTerrainImage(description.detailTexture, description.fileName, "DetailTexture")));
         TextureLoader& detailLoader = *loaders.back();
 
-        Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
         TerrainSurface surface;
         surface.group = shadingGroup;
-        surface.colourMap = textures.create(description.worldTexture, textureGroup, true, &colourLoader);
-        surface.detailMap = textures.create(description.detailTexture, textureGroup, true, &detailLoader);
+        surface.colourMap = colourLoader.createTexture(description.worldTexture, textureGroup);
+        surface.detailMap = detailLoader.createTexture(description.detailTexture, textureGroup);
         surface.detailRepeats = description.detailRepeats();
         surface.detailGain = 1 / std::max<Ogre::Real>(0.05f, detailLoader.brightness());
         surface.vertexProgram = TerrainShading::createVertexProgram("TerrainVertexProgram", shadingGroup);
         surface.fragmentProgram = TerrainShading::createFragmentProgram("TerrainFragmentProgram", shadingGroup);
 
-        Ogre::TerrainGlobalOptions& options = Ogre::TerrainGlobalOptions::getSingleton();
-        options.setMaxPixelError(description.maxPixelError);
-
+        Ogre::TerrainGlobalOptions::getSingleton().setMaxPixelError(description.maxPixelError);
         terrain = OGRE_NEW Ogre::Terrain(this);
         terrain->setResourceGroup(derivedGroup);
         terrain->setRenderQueueGroup(getWorldGeometryRenderQueue());
+        terrain->setQueryFlags(0);
         terrainHalfSize = description.pageWorldSize / 2;
-
-        shading.bind(terrain, surface);
 
         const Phase surfacePhase{textureGroup, {
             {"Building terrain geometry from " + description.heightmapImage, [&] {
@@ -169,31 +200,37 @@ void TerrainSceneManager::buildTerrain(const Ogre::DataStreamPtr& file)
                 import.minBatchSize = std::min(description.tileSize, SMALLEST_BATCH);
                 import.pos = Ogre::Vector3::ZERO;
                 import.worldSize = description.pageWorldSize;
-                import.inputFloat = heights->data();
+                import.inputFloat = heights.data();
                 import.layerDeclaration = shading.getLayerDeclaration();
                 terrain->prepare(import);
-                heights.reset();
                 shading.requestOptions(terrain);
             }},
-            {"Loading terrain tiles", [&] {
-                terrain->load();
+            {"Computing terrain normals", [&] {
+                const float spacing = description.pageWorldSize / (description.pageSize - 1);
+                Ogre::Image normals = normalMapOf(heights, description.pageSize, spacing);
+                surface.normalMap = Ogre::TextureManager::getSingleton().loadImage(
+                    "TerrainNormalMap", derivedGroup, normals, Ogre::TEX_TYPE_2D, 0);
+                heights = std::vector<float>();
             }},
         }};
         const Phase shadingPhase{shadingGroup, {
-            {"Computing terrain normals", [&] {
+            {"Loading terrain tiles", [&] {
+                shading.bind(terrain, surface);
+                terrain->load();
+            }},
+            {"Finishing terrain", [&] {
+                // The component may still be deriving data in the background.
                 Ogre::WorkQueue* queue = Ogre::Root::getSingleton().getWorkQueue();
                 while (terrain->isDerivedDataUpdateInProgress())
                 {
                     queue->processResponses();
                     std::this_thread::yield();
                 }
-            }},
-            {"Shading terrain", [&] {
-                // The normal map is filled only now, after the material was made.
-                shading.updateParams(terrain->getMaterial(), terrain);
                 terrain->freeTemporaryResources();
             }},
         }};
+        OgreAssert(surfacePhase.stages.size() + shadingPhase.stages.size() == STAGE_COUNT,
+                   "estimateWorldGeometry must count every stage");
         runPhase(surfacePhase);
         runPhase(shadingPhase);
     }
@@ -210,12 +247,9 @@ void TerrainSceneManager::runPhase(const Phase& phase)
     groups.loadResourceGroup(phase.group);
     for (const Phase::Stage& stage : phase.stages)
     {
-        const auto started = std::chrono::steady_clock::now();
         groups._notifyWorldGeometryStageStarted(stage.description);
         stage.work();
         groups._notifyWorldGeometryStageEnded();
-        Ogre::LogManager::getSingleton().logMessage(stage.description + ": " + std::to_string(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count()) + " ms");
     }
 }
 
@@ -283,6 +317,11 @@ std::pair<bool, Ogre::Vector3> TerrainSceneManager::intersectTerrain(const Ogre:
     return terrain->rayIntersects(ray);
 }
 
+const Ogre::SceneNode* TerrainSceneManager::terrainNode() const
+{
+    return terrain ? terrain->_getRootSceneNode() : nullptr;
+}
+
 Ogre::RaySceneQuery* TerrainSceneManager::createRayQuery(const Ogre::Ray& ray, Ogre::uint32 mask)
 {
     TerrainRaySceneQuery* query = OGRE_NEW TerrainRaySceneQuery(this);
@@ -309,7 +348,7 @@ bool TerrainSceneManager::getOptionKeys(Ogre::StringVector& keys)
 }
 
 TerrainRaySceneQuery::TerrainRaySceneQuery(TerrainSceneManager* creator)
-    : Ogre::OctreeRaySceneQuery(creator)
+    : Ogre::RaySceneQuery(creator)
 {
     mSupportedWorldFragments.insert(WFT_SINGLE_INTERSECTION);
     fragment.fragmentType = WFT_SINGLE_INTERSECTION;
@@ -320,9 +359,10 @@ TerrainRaySceneQuery::TerrainRaySceneQuery(TerrainSceneManager* creator)
 
 void TerrainRaySceneQuery::execute(Ogre::RaySceneQueryListener* listener)
 {
+    auto* manager = static_cast<TerrainSceneManager*>(mParentSceneMgr);
     if (getQueryTypeMask() & Ogre::SceneManager::WORLD_GEOMETRY_TYPE_MASK)
     {
-        const auto hit = static_cast<TerrainSceneManager*>(mParentSceneMgr)->intersectTerrain(mRay);
+        const auto hit = manager->intersectTerrain(mRay);
         if (hit.first)
         {
             fragment.singleIntersection = hit.second;
@@ -330,7 +370,49 @@ void TerrainRaySceneQuery::execute(Ogre::RaySceneQueryListener* listener)
                 return;
         }
     }
-    Ogre::OctreeRaySceneQuery::execute(listener);
+    reportMovables(manager->getRootSceneNode(), manager->terrainNode(), listener);
+}
+
+// The Octree manager's query finds the scene nodes along the ray in its
+// octree and reports their objects whose bounds the ray meets. A ray down
+// through the terrain meets the node of every terrain tile it crosses, and
+// walking them costs a few microseconds a ray; they hold nothing a query
+// reports. So this reports the same objects by the same tests, walking the
+// scene graph and leaving out the terrain's nodes.
+bool TerrainRaySceneQuery::reportMovables(const Ogre::SceneNode* node, const Ogre::SceneNode* skipped,
+                                          Ogre::RaySceneQueryListener* listener)
+{
+    for (Ogre::MovableObject* object : node->getAttachedObjects())
+    {
+        if (!reportable(object))
+            continue;
+        const auto hit = mRay.intersects(object->getWorldBoundingBox());
+        if (!hit.first)
+            continue;
+        if (!listener->queryResult(object, hit.second))
+            return false;
+        // Objects on an entity's bones hang from no node of their own.
+        if (object->getMovableType() == Ogre::EntityFactory::FACTORY_TYPE_NAME)
+            for (Ogre::MovableObject* child : static_cast<Ogre::Entity*>(object)->getAttachedObjects())
+            {
+                if (!reportable(child))
+                    continue;
+                const auto childHit = mRay.intersects(child->getWorldBoundingBox());
+                if (childHit.first && !listener->queryResult(child, childHit.second))
+                    return false;
+            }
+    }
+    for (const Ogre::Node* child : node->getChildren())
+        if (child != skipped &&
+            !reportMovables(static_cast<const Ogre::SceneNode*>(child), skipped, listener))
+            return false;
+    return true;
+}
+
+bool TerrainRaySceneQuery::reportable(const Ogre::MovableObject* object) const
+{
+    return (object->getQueryFlags() & mQueryMask) && (object->getTypeFlags() & mQueryTypeMask) &&
+           object->isInScene();
 }
 
 Ogre::SceneManager* TerrainSceneManagerFactory::createInstance(const Ogre::String& instanceName)

@@ -2,7 +2,7 @@
 #define TERRAIN_SCENE_MANAGER_H
 
 #include <OgreOctreeSceneManager.h>
-#include <OgreOctreeSceneQuery.h>
+#include <OgreSceneQuery.h>
 
 #include <memory>
 #include <vector>
@@ -19,6 +19,7 @@ class TerrainSceneManager : public Ogre::OctreeSceneManager
 {
 public:
     static const Ogre::String TYPE_NAME;                 // "TerrainSceneManager"
+    static const size_t       STAGE_COUNT = 4;           // world-geometry stages of a build
 
     TerrainSceneManager(const Ogre::String& instanceName, TerrainShading& shading);
     ~TerrainSceneManager() override;
@@ -43,7 +44,8 @@ public:
     // Where the ray first meets the terrain, if it does.
     std::pair<bool, Ogre::Vector3> intersectTerrain(const Ogre::Ray& ray) const;
 
-    Ogre::Terrain* getTerrain() const { return terrain; }  // null before any world geometry
+    Ogre::Terrain*         getTerrain() const { return terrain; }  // null when there is none
+    const Ogre::SceneNode* terrainNode() const;         // holds the terrain's tiles; null when none
 
 private:
     class TextureLoader;
@@ -68,10 +70,11 @@ private:
     Ogre::String                    derivedGroup;       // textures the Terrain component makes
 };
 
-// Reports a terrain hit as a world fragment before the Octree manager
-// reports movables, so a caller that reads the first entry of an unsorted
-// result gets the ground.
-class TerrainRaySceneQuery : public Ogre::OctreeRaySceneQuery
+// Reports a terrain hit as a world fragment before any movable, so a
+// caller that reads the first entry of an unsorted result gets the ground;
+// then the movables the Octree manager's query would report. Terrain tiles
+// carry no query flags and are never reported.
+class TerrainRaySceneQuery : public Ogre::RaySceneQuery
 {
 public:
     explicit TerrainRaySceneQuery(TerrainSceneManager* creator);
@@ -80,6 +83,11 @@ public:
     using Ogre::RaySceneQuery::execute;
 
 private:
+    // False once the listener asks to stop.
+    bool reportMovables(const Ogre::SceneNode* node, const Ogre::SceneNode* skipped,
+                        Ogre::RaySceneQueryListener* listener);
+    bool reportable(const Ogre::MovableObject* object) const;
+
     WorldFragment fragment;                             // handed to listeners; reused
 };
 

@@ -2,6 +2,7 @@
 
 #include <OgreHighLevelGpuProgram.h>
 #include <OgreHighLevelGpuProgramManager.h>
+#include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreTechnique.h>
 #include <OgreTextureUnitState.h>
@@ -95,53 +96,73 @@ public:
     void setLightmapEnabled(bool) override {}
     Ogre::uint8 getMaxLayers(const Ogre::Terrain*) const override { return 0; }
 
-    // Only the normal map is derived from the heights: lighting needs it, and
-    // it costs milliseconds where a lightmap costs seconds. No composite map:
-    // far tiles cost no more per pixel than near ones.
+    // No lightmap (seconds to build), no composite map (far tiles cost no
+    // more per pixel than near ones), and the surface brings its normal map.
     void requestOptions(Ogre::Terrain* terrain) override
     {
         terrain->_setMorphRequired(true);
-        terrain->_setNormalMapRequired(true);
+        terrain->_setNormalMapRequired(false);
         terrain->_setLightMapRequired(false);
         terrain->_setCompositeMapRequired(false);
     }
 
+    // The Terrain component asks for its material inside a work-queue
+    // response and can no longer be destroyed after a failure there (it
+    // waits for ever for the work that failed). So a terrain without a
+    // surface, or whose material cannot be made, is drawn plain instead.
     Ogre::MaterialPtr generate(const Ogre::Terrain* terrain) override
     {
-        // The Terrain component cannot be destroyed after a failure here
-        // (it waits for ever for the request that failed), so a terrain
-        // without a surface is drawn plain instead.
         const TerrainSurface* surface = shading->surfaceOf(terrain);
         if (!surface)
             return Ogre::MaterialManager::getSingleton().getDefaultMaterial(true);
+        try
+        {
+            return makeMaterial(*surface);
+        }
+        catch (const Ogre::Exception& e)
+        {
+            Ogre::LogManager::getSingleton().logError("terrain drawn plain: " + e.getDescription());
+            Ogre::MaterialManager::getSingleton().remove(materialName(*surface), surface->group);
+            return Ogre::MaterialManager::getSingleton().getDefaultMaterial(true);
+        }
+    }
 
-        const Ogre::String name = surface->group + "/Material";
+    Ogre::MaterialPtr generateForCompositeMap(const Ogre::Terrain*) override { return Ogre::MaterialPtr(); }
+    void updateParams(const Ogre::MaterialPtr&, const Ogre::Terrain*) override {}
+    void updateParamsForCompositeMap(const Ogre::MaterialPtr&, const Ogre::Terrain*) override {}
+
+private:
+    static Ogre::String materialName(const TerrainSurface& surface) { return surface.group + "/Material"; }
+
+    static Ogre::MaterialPtr makeMaterial(const TerrainSurface& surface)
+    {
         Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        Ogre::MaterialPtr material = materials.getByName(name, surface->group);
+        Ogre::MaterialPtr material = materials.getByName(materialName(surface), surface.group);
         if (material)
             return material;
 
-        material = materials.create(name, surface->group);
+        material = materials.create(materialName(surface), surface.group);
         Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
         pass->setLightingEnabled(true);
         pass->setMaxSimultaneousLights(MAX_LIGHTS);
-        pass->setGpuProgram(Ogre::GPT_VERTEX_PROGRAM, surface->vertexProgram);
-        pass->setGpuProgram(Ogre::GPT_FRAGMENT_PROGRAM, surface->fragmentProgram);
+        pass->setGpuProgram(Ogre::GPT_VERTEX_PROGRAM, surface.vertexProgram);
+        pass->setGpuProgram(Ogre::GPT_FRAGMENT_PROGRAM, surface.fragmentProgram);
 
         Ogre::TextureUnitState* colour = pass->createTextureUnitState();
-        colour->setTexture(surface->colourMap);
+        colour->setTexture(surface.colourMap);
         colour->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
         Ogre::TextureUnitState* detail = pass->createTextureUnitState();
-        detail->setTexture(surface->detailMap);
+        detail->setTexture(surface.detailMap);
         detail->setTextureAddressingMode(Ogre::TextureUnitState::TAM_WRAP);
         Ogre::TextureUnitState* normals = pass->createTextureUnitState();
         normals->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
         normals->setTextureFiltering(Ogre::TFO_BILINEAR);
         normals->setBindingType(Ogre::TextureUnitState::BT_VERTEX);
-        if (terrain->getTerrainNormalMap())
-            normals->setTexture(terrain->getTerrainNormalMap());
+        normals->setTexture(surface.normalMap);
 
+        // A compiler may drop a uniform it finds unused; that is no error.
         Ogre::GpuProgramParametersSharedPtr vp = pass->getVertexProgramParameters();
+        vp->setIgnoreMissingParams(true);
         vp->setNamedAutoConstant("worldViewProj", Ogre::GpuProgramParameters::ACT_WORLDVIEWPROJ_MATRIX);
         vp->setNamedAutoConstant("lodMorph", Ogre::GpuProgramParameters::ACT_CUSTOM,
                                  Ogre::Terrain::LOD_MORPH_CUSTOM_PARAM);
@@ -152,32 +173,17 @@ public:
         vp->setNamedAutoConstant("lightAttenuation",
                                  Ogre::GpuProgramParameters::ACT_LIGHT_ATTENUATION_ARRAY, MAX_LIGHTS);
         vp->setNamedAutoConstant("ambient", Ogre::GpuProgramParameters::ACT_DERIVED_AMBIENT_LIGHT_COLOUR);
-        vp->setNamedConstant("detailRepeats", surface->detailRepeats);
-        vp->setNamedConstant("detailGain", surface->detailGain);
+        vp->setNamedConstant("detailRepeats", surface.detailRepeats);
+        vp->setNamedConstant("detailGain", surface.detailGain);
         vp->setNamedConstant("normalMap", static_cast<int>(NORMAL_UNIT));
 
         Ogre::GpuProgramParametersSharedPtr fp = pass->getFragmentProgramParameters();
+        fp->setIgnoreMissingParams(true);
         fp->setNamedConstant("colourMap", static_cast<int>(COLOUR_UNIT));
         fp->setNamedConstant("detailMap", static_cast<int>(DETAIL_UNIT));
         return material;
     }
 
-    Ogre::MaterialPtr generateForCompositeMap(const Ogre::Terrain*) override { return Ogre::MaterialPtr(); }
-
-    // The normal map is the terrain's own and may be remade with it.
-    void updateParams(const Ogre::MaterialPtr& material, const Ogre::Terrain* terrain) override
-    {
-        if (!shading->surfaceOf(terrain))
-            return;
-        Ogre::TextureUnitState* normals =
-            material->getTechnique(0)->getPass(0)->getTextureUnitState(NORMAL_UNIT);
-        if (normals->_getTexturePtr() != terrain->getTerrainNormalMap())
-            normals->setTexture(terrain->getTerrainNormalMap());
-    }
-
-    void updateParamsForCompositeMap(const Ogre::MaterialPtr&, const Ogre::Terrain*) override {}
-
-private:
     TerrainShading* shading;   // owns this profile and the surfaces
 };
 

@@ -17,16 +17,19 @@ struct TerrainSurface
     Ogre::GpuProgramPtr fragmentProgram; // from TerrainShading::createFragmentProgram
     Ogre::TexturePtr    colourMap;       // stretched once over the terrain
     Ogre::TexturePtr    detailMap;       // tiled over the colour map
+    Ogre::TexturePtr    normalMap;       // object-space normals, laid out like the colour map
     Ogre::Real          detailRepeats;   // repeats of the detail map across the terrain
     Ogre::Real          detailGain;      // 1 / mean brightness of the detail map
 };
 
 // The terrain's material: one pass that lights the terrain per vertex from
-// the terrain's normal map with up to MAX_LIGHTS of the scene's lights and
-// the ambient light, and per pixel only multiplies the colour map by the
-// detail map. On a software renderer the pixels are what cost, so they do
-// as little as looks right; the Terrain component's own material generator
-// lights per pixel and blends layers there.
+// its normal map with up to MAX_LIGHTS of the scene's lights and the
+// ambient light, and per pixel only multiplies the colour map by the detail
+// map. On a software renderer the pixels are what cost, so they do as
+// little as looks right; the Terrain component's own material generator
+// lights per pixel and blends layers there. The Terrain component derives
+// nothing for it but its level-of-detail morphing: the normal map comes
+// with the surface, made much faster than the component makes its own.
 class TerrainShading : public Ogre::TerrainMaterialGenerator
 {
 public:
