@@ -238,9 +238,9 @@ std::vector<float> TerrainDescription::readHeights() const
         const size_t got = file->read(bytes.data(), expected);
         if (got != expected || file->size() != expected)
             fail(Ogre::Exception::ERR_INVALIDPARAMS, fileName + ": " + key + "=" + heightmapImage +
-                 " does not hold exactly " + std::to_string(expected) + " bytes, as Heightmap.raw.size=" +
-                 std::to_string(rawSize) + " with Heightmap.raw.bpp=" +
-                 std::to_string(rawBytesPerSample) + " needs");
+                 " holds " + std::to_string(file->size()) + " bytes; Heightmap.raw.size=" +
+                 std::to_string(rawSize) + " with Heightmap.raw.bpp=" + std::to_string(rawBytesPerSample) +
+                 " needs " + std::to_string(expected));
 
         const float scale = maxHeight / (rawBytesPerSample == 2 ? 65535.0f : 255.0f);
         for (size_t row = 0; row < size; ++row)

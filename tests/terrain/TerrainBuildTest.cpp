@@ -4,23 +4,274 @@
 #include <Ogre.h>
 #include <Terrain/OgreTerrain.h>
 
-TEST(TerrainBuild, ScreenshotFromAboveShowsTerrain)
+#include <filesystem>
+#include <vector>
+
+namespace
+{
+// Every resource group event, in order, as a loading screen sees them.
+class Recorder : public Ogre::ResourceGroupListener
+{
+public:
+    struct Event
+    {
+        std::string what;     // the callback
+        std::string text;     // group, resource or stage description
+        size_t      count;    // the size a group announces
+    };
+
+    void resourceGroupScriptingStarted(const Ogre::String& group, size_t count) override { add("scripting", group, count); }
+    void resourceGroupLoadStarted(const Ogre::String& group, size_t count) override { add("load", group, count); }
+    void resourceLoadStarted(const Ogre::ResourcePtr& resource) override { add("resource", resource->getName()); }
+    void resourceLoadEnded() override { add("resource end"); }
+    void resourceGroupLoadEnded(const Ogre::String& group) override { add("load end", group); }
+    void worldGeometryStageStarted(const Ogre::String& description) override { add("stage", description); }
+    void worldGeometryStageEnded() override { add("stage end"); }
+
+    std::vector<Event> events;
+
+private:
+    void add(const std::string& what, const std::string& text = "", size_t count = 0)
+    {
+        events.push_back({what, text, count});
+    }
+};
+
+class TerrainBuild : public ::testing::Test
+{
+protected:
+    void TearDown() override { TerrainEngine::scene()->clearScene(); }
+
+    // Resources the terrain's build makes, counted across the managers that hold them.
+    static size_t resourceCount()
+    {
+        size_t count = 0;
+        for (Ogre::ResourceManager* manager : std::initializer_list<Ogre::ResourceManager*>{
+                 &Ogre::TextureManager::getSingleton(), &Ogre::MaterialManager::getSingleton(),
+                 &Ogre::HighLevelGpuProgramManager::getSingleton(), &Ogre::GpuProgramManager::getSingleton()})
+            for (auto resources = manager->getResourceIterator(); resources.hasMoreElements(); resources.moveNext())
+                ++count;
+        return count;
+    }
+};
+
+TEST_F(TerrainBuild, EachGroupLoadIsFollowedByAsManyStagesAsItAnnounced)
 {
     Ogre::SceneManager* scene = TerrainEngine::scene();
+    Recorder recorder;
+    Ogre::ResourceGroupManager::getSingleton().addResourceGroupListener(&recorder);
     scene->setWorldGeometry("terrain.cfg");
+    Ogre::ResourceGroupManager::getSingleton().removeResourceGroupListener(&recorder);
+
+    // load n, n x (resource, resource end), load end, n x (stage, stage end); twice.
+    const std::vector<Recorder::Event>& events = recorder.events;
+    size_t at = 0, loads = 0, stages = 0;
+    while (at < events.size())
+    {
+        SCOPED_TRACE(testing::Message() << "event " << at << ": " << events[at].what);
+        ASSERT_EQ("load", events[at].what);
+        const size_t announced = events[at].count;
+        EXPECT_GT(announced, 0u);
+        ++loads;
+        ++at;
+        for (size_t i = 0; i < announced; ++i, at += 2)
+        {
+            ASSERT_LT(at + 1, events.size());
+            EXPECT_EQ("resource", events[at].what);
+            EXPECT_EQ("resource end", events[at + 1].what);
+        }
+        ASSERT_LT(at, events.size());
+        EXPECT_EQ("load end", events[at++].what);
+        for (size_t i = 0; i < announced; ++i, at += 2, ++stages)
+        {
+            ASSERT_LT(at + 1, events.size());
+            EXPECT_EQ("stage", events[at].what);
+            EXPECT_FALSE(events[at].text.empty());
+            EXPECT_EQ("stage end", events[at + 1].what);
+        }
+    }
+    EXPECT_EQ(2u, loads);
+    EXPECT_EQ(scene->estimateWorldGeometry("terrain.cfg"), stages);
     ASSERT_NE(nullptr, TerrainEngine::terrain());
+}
+
+// Each heightmap kind the description accepts gives the heights of the
+// function it was made from, within its own precision.
+TEST_F(TerrainBuild, HeightmapsOfEveryKindGiveTheSameTerrain)
+{
+    struct HeightmapCase
+    {
+        const char* name;
+        const char* file;        // written by the test environment
+        const char* rawBytes;    // Heightmap.raw.bpp; null for an image
+        double      precision;   // one step of the file's samples, in world units
+    };
+    const HeightmapCase cases[] = {
+        {"16-bit raw", "hills.raw",  "2",     400.0 / 65535},
+        {"8-bit raw",  "hills8.raw", "1",     400.0 / 255},
+        {"8-bit PNG",  "hills.png",  nullptr, 400.0 / 255},
+    };
+    const std::string folder = TerrainEngine::fixture("kinds");
+    std::filesystem::create_directories(folder);
+    for (const HeightmapCase& c : cases)
+    {
+        fixtures::Keys keys = fixtures::goodKeys();
+        keys["Heightmap.image"] = c.file;
+        if (c.rawBytes)
+            keys["Heightmap.raw.bpp"] = c.rawBytes;
+        else
+            keys.erase("Heightmap.raw.bpp"), keys.erase("Heightmap.raw.size");
+        fixtures::writeText(folder + "/" + c.name + ".cfg", fixtures::describe(keys));
+    }
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(folder, "FileSystem", "TerrainKinds");
+
+    for (const HeightmapCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TerrainEngine::scene()->setWorldGeometry(std::string(c.name) + ".cfg");
+        Ogre::Terrain* terrain = TerrainEngine::terrain();
+        ASSERT_NE(nullptr, terrain);
+        for (int i = 0; i <= 128; i += 16)
+            for (int j = 0; j <= 128; j += 16)
+                EXPECT_NEAR(400 * fixtures::hill(i / 128.0, j / 128.0),
+                            terrain->getHeightAtWorldPosition(-1000 + i * 2000.0f / 128, 0, -1000 + j * 2000.0f / 128),
+                            c.precision / 2 + 1e-3);
+    }
+}
+
+TEST_F(TerrainBuild, BadInputRaisesNamingFileAndKeyAndLeavesTheSceneUsable)
+{
+    struct BadCase
+    {
+        const char*   name;          // also the description's file name
+        fixtures::Keys changes;      // an empty value removes the key
+        const char*   named;         // the key or file the message must name
+    };
+    const BadCase cases[] = {
+        {"no-page-size",      {{"PageSize", ""}},                       "PageSize"},
+        {"no-world-texture",  {{"WorldTexture", ""}},                   "WorldTexture"},
+        {"no-raw-size",       {{"Heightmap.raw.size", ""}},             "Heightmap.raw.size"},
+        {"missing-heightmap", {{"Heightmap.image", "nowhere.raw"}},     "Heightmap.image=nowhere.raw"},
+        {"broken-heightmap",  {{"Heightmap.image", "broken.png"},
+                               {"Heightmap.raw.size", ""},
+                               {"Heightmap.raw.bpp", ""}},              "Heightmap.image=broken.png"},
+        {"short-raw",         {{"Heightmap.image", "short.raw"}},       "Heightmap.image=short.raw"},
+        {"raw-bytes",         {{"Heightmap.raw.bpp", "3"}},             "Heightmap.raw.bpp"},
+        {"not-square",        {{"PageWorldZ", "1500"}},                 "PageWorldZ"},
+        {"page-not-2n1",      {{"PageSize", "128"}},                    "PageSize"},
+        {"tile-not-2n1",      {{"TileSize", "30"}},                     "TileSize"},
+        {"tile-too-large",    {{"TileSize", "129"}},                    "TileSize"},
+        {"raw-size-differs",  {{"Heightmap.raw.size", "65"}},           "Heightmap.raw.size"},
+        {"image-size-differs",{{"Heightmap.image", "small.png"},
+                               {"Heightmap.raw.size", ""},
+                               {"Heightmap.raw.bpp", ""}},              "Heightmap.image=small.png"},
+        {"negative-height",   {{"MaxHeight", "-10"}},                   "MaxHeight"},
+        {"not-a-number",      {{"PageWorldX", "wide"}},                 "PageWorldX"},
+        {"zero-detail-tile",  {{"DetailTile", "0"}},                    "DetailTile"},
+        {"missing-texture",   {{"DetailTexture", "nowhere.png"}},       "DetailTexture=nowhere.png"},
+        {"broken-texture",    {{"WorldTexture", "broken.png"}},         "WorldTexture=broken.png"},
+    };
+    const std::string folder = TerrainEngine::fixture("bad");
+    std::filesystem::create_directories(folder);
+    for (const BadCase& c : cases)
+    {
+        fixtures::Keys keys = fixtures::goodKeys();
+        for (const auto& change : c.changes)
+            if (change.second.empty())
+                keys.erase(change.first);
+            else
+                keys[change.first] = change.second;
+        fixtures::writeText(folder + "/" + c.name + ".cfg", fixtures::describe(keys));
+    }
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(folder, "FileSystem", "TerrainBadInput");
+
+    Ogre::SceneManager* scene = TerrainEngine::scene();
+    auto expectRaised = [&](const std::string& file, const std::string& named) {
+        try
+        {
+            scene->setWorldGeometry(file);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const Ogre::Exception& e)
+        {
+            EXPECT_NE(std::string::npos, e.getDescription().find(file)) << e.getDescription();
+            EXPECT_NE(std::string::npos, e.getDescription().find(named)) << e.getDescription();
+        }
+        EXPECT_EQ(nullptr, TerrainEngine::terrain());
+        scene->setWorldGeometry("terrain.cfg");
+        EXPECT_NE(nullptr, TerrainEngine::terrain());
+    };
+
+    expectRaised("absent.cfg", "absent.cfg");
+    for (const BadCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        expectRaised(std::string(c.name) + ".cfg", c.named);
+    }
+    TerrainEngine::app().renderFrames(1);
+}
+
+TEST_F(TerrainBuild, ReplacingAndClearingReleaseEverything)
+{
+    Ogre::SceneManager* scene = TerrainEngine::scene();
+    scene->clearScene();
+    const size_t before = resourceCount();
+
+    scene->setWorldGeometry("terrain.cfg");
+    const size_t built = resourceCount();
+    EXPECT_GT(built, before);
+    scene->setWorldGeometry("terrain.cfg");
+    EXPECT_EQ(built, resourceCount());
+    TerrainEngine::app().renderFrames(1);
+
+    scene->clearScene();
+    EXPECT_EQ(nullptr, TerrainEngine::terrain());
+    EXPECT_EQ(before, resourceCount());
+    TerrainEngine::app().renderFrames(1);
+
+    scene->setWorldGeometry("terrain.cfg");
+    EXPECT_NE(nullptr, TerrainEngine::terrain());
+    // The terrain is left in place: the engine's shutdown releases it.
+}
+
+TEST_F(TerrainBuild, TerrainSeenFromAboveFillsTheView)
+{
+    Ogre::SceneManager* scene = TerrainEngine::scene();
+    EXPECT_EQ("TerrainSceneManager", scene->getTypeName());
+    scene->setWorldGeometry("terrain.cfg");
 
     scene->setAmbientLight(Ogre::ColourValue(0.3f, 0.3f, 0.3f));
     Ogre::Light* lamp = scene->createLight("Lamp");
     lamp->setType(Ogre::Light::LT_POINT);
-    lamp->setPosition(0, 500, 0);
+    scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 500, 0))->attachObject(lamp);
 
     Ogre::Camera* camera = TerrainEngine::app().camera;
-    camera->setPosition(0, 1800, 1200);
+    camera->setPosition(0, 1400, 700);
     camera->lookAt(0, 0, 0);
-    camera->setFarClipDistance(10000);
-    TerrainEngine::app().window->getViewport(0)->setBackgroundColour(Ogre::ColourValue(0, 0, 1));
-    TerrainEngine::app().renderFrames(3);
-    TerrainEngine::app().window->writeContentsToFile("terrain_above.png");
-    scene->destroyLight(lamp);
+    Ogre::RenderWindow* window = TerrainEngine::app().window;
+    const Ogre::ColourValue sky(0, 0, 1);
+    window->getViewport(0)->setBackgroundColour(sky);
+    TerrainEngine::app().renderFrames(2);
+
+    Ogre::Image shot(Ogre::PF_BYTE_RGB, window->getWidth(), window->getHeight());
+    window->copyContentsToMemory(shot.getPixelBox(), shot.getPixelBox());
+    shot.save("terrain_above.png");
+
+    // The middle half of the picture is all ground, and not one flat colour.
+    size_t skyPixels = 0, pixels = 0;
+    double sum = 0, sumOfSquares = 0;
+    for (Ogre::uint32 y = shot.getHeight() / 4; y < shot.getHeight() * 3 / 4; ++y)
+        for (Ogre::uint32 x = shot.getWidth() / 4; x < shot.getWidth() * 3 / 4; ++x, ++pixels)
+        {
+            const Ogre::ColourValue c = shot.getColourAt(x, y, 0);
+            skyPixels += c.b > 0.9f && c.r < 0.1f && c.g < 0.1f;
+            const double brightness = (c.r + c.g + c.b) / 3;
+            sum += brightness;
+            sumOfSquares += brightness * brightness;
+        }
+    const double mean = sum / pixels;
+    EXPECT_EQ(0u, skyPixels);
+    EXPECT_GT(mean, 0.05) << "the lit ground is not black";
+    EXPECT_GT(std::sqrt(sumOfSquares / pixels - mean * mean), 0.01) << "light and detail vary";
+}
 }

@@ -81,6 +81,8 @@ void TerrainEngine::SetUp()
 
 void TerrainEngine::TearDown()
 {
+    // The engine's shutdown releases a terrain still in place.
+    scene()->setWorldGeometry("terrain.cfg");
     runningApplication = nullptr;
     application.reset();
     workspace.reset();
