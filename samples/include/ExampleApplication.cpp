@@ -118,6 +118,13 @@ bool ExampleApplication::setup()
 
 bool ExampleApplication::configure()
 {
+    // The dialog would offer nothing to choose and wait for ever.
+    if (root->getAvailableRenderers().empty())
+        OGRE_EXCEPT(Ogre::Exception::ERR_INVALID_STATE,
+                    "No render system is available: " + resourcePath +
+                        "plugins.cfg is missing or loads none (Plugin=RenderSystem_GL, say)",
+                    "ExampleApplication::configure");
+
     // Preselect the choices saved by an earlier run, so that a user who
     // accepted once only has to accept again. A damaged ogre.cfg only
     // loses the preselection: the dialog still lets the user choose.
