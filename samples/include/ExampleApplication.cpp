@@ -145,7 +145,16 @@ bool ExampleApplication::configure()
     // damaged file, so the dialog is shown directly and its choice saved.
     if (!OgreBites::getNativeConfigDialog()->display())
         return false;
-    root->saveConfig();
+    // The choice applies to this run even when it cannot be kept for the
+    // next one (a read-only ogre.cfg, say).
+    try
+    {
+        root->saveConfig();
+    }
+    catch (const Ogre::IOException& e)
+    {
+        Ogre::LogManager::getSingleton().logWarning("ogre.cfg not saved: " + e.getDescription());
+    }
 
     window = root->initialise(true, "OGRE Render Window");
     return true;
