@@ -43,6 +43,17 @@ namespace
         return E::ERR_INTERNAL_ERROR;
     }
 
+    // Text from a damaged file as a reader can take it in a message:
+    // control characters shown as '?', and no more than `longest` of it.
+    Ogre::String printable(const Ogre::String& text, size_t longest = 60)
+    {
+        Ogre::String shown = text.substr(0, longest);
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                c = '?';
+        return text.size() > longest ? shown + "..." : shown;
+    }
+
     Ogre::Root* newRoot(const Ogre::String& plugins, const Ogre::String& config, const Ogre::String& log)
     {
         try
@@ -213,8 +224,21 @@ void ExampleApplication::setupResources()
                             "resources.cfg: the folder '" + location + "' of resource group '" +
                                 groupName + "' does not exist",
                             "ExampleApplication::setupResources");
-            Ogre::ResourceGroupManager::getSingleton().addResourceLocation(
-                location, archiveType, groupName, false);
+            // The engine's own message does not name the file the setting
+            // came from, and the bytes of a damaged file make it unreadable.
+            try
+            {
+                Ogre::ResourceGroupManager::getSingleton().addResourceLocation(
+                    location, archiveType, groupName, false);
+            }
+            catch (const Ogre::Exception& e)
+            {
+                OGRE_EXCEPT(codeOf(e),
+                            "resources.cfg: cannot add '" + printable(archiveType) + "=" +
+                                printable(location) + "' to resource group '" + printable(groupName) +
+                                "': " + printable(e.getDescription(), 200),
+                            "ExampleApplication::setupResources");
+            }
         }
     }
 }
