@@ -28,8 +28,12 @@ void platform::showErrorBox(const std::string& caption, const std::string& text)
     if (!gtk_init_check(nullptr, nullptr))
         return;
 
+    // GTK shows nothing of a text that is not UTF-8, and an error about a
+    // damaged file may quote its bytes.
+    gchar* shown = g_utf8_make_valid(text.c_str(), -1);
     GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                            GTK_BUTTONS_OK, "%s", text.c_str());
+                                            GTK_BUTTONS_OK, "%s", shown);
+    g_free(shown);
     gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
     gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
     // GTK 3 draws no icon for the message type by itself.
