@@ -144,10 +144,10 @@ Ogre::DataStreamPtr openTerrainFile(const Ogre::String& name, const Ogre::String
         name, Ogre::RGN_AUTODETECT);
 }
 
-Ogre::Image loadTerrainImage(const Ogre::String& name, const Ogre::String& describedBy,
-                             const Ogre::String& key)
+Ogre::Image decodeTerrainImage(const Ogre::DataStreamPtr& file, const Ogre::String& describedBy,
+                               const Ogre::String& key)
 {
-    Ogre::DataStreamPtr file = openTerrainFile(name, describedBy, key);
+    const Ogre::String& name = file->getName();
     Ogre::Image image;
     try
     {
@@ -257,7 +257,7 @@ std::vector<float> TerrainDescription::readHeights() const
         return heights;
     }
 
-    const Ogre::Image image = loadTerrainImage(heightmapImage, fileName, key);
+    const Ogre::Image image = decodeTerrainImage(openTerrainFile(heightmapImage, fileName, key), fileName, key);
     if (image.getWidth() != size || image.getHeight() != size)
         fail(Ogre::Exception::ERR_INVALIDPARAMS, fileName + ": " + key + "=" + heightmapImage +
              " is " + std::to_string(image.getWidth()) + "x" + std::to_string(image.getHeight()) +

@@ -46,8 +46,9 @@ struct TerrainDescription
 Ogre::DataStreamPtr openTerrainFile(const Ogre::String& name, const Ogre::String& describedBy,
                                     const Ogre::String& key);
 
-// Loads an image named by the description.
-Ogre::Image loadTerrainImage(const Ogre::String& name, const Ogre::String& describedBy,
-                             const Ogre::String& key);
+// Decodes an image named by the description from its opened file. Touches
+// nothing but the file, so it may run on another thread.
+Ogre::Image decodeTerrainImage(const Ogre::DataStreamPtr& file, const Ogre::String& describedBy,
+                               const Ogre::String& key);
 
 #endif

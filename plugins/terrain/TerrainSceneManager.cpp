@@ -10,6 +10,7 @@
 #include <Terrain/OgreTerrain.h>
 
 #include <functional>
+#include <future>
 #include <thread>
 
 const Ogre::String TerrainSceneManager::TYPE_NAME = "TerrainSceneManager";
@@ -91,6 +92,13 @@ private:
     Ogre::Image image;                        // with its mipmaps
 };
 
+// The terrain's two textures, decoded and ready to load.
+struct TerrainSceneManager::TextureLoaders
+{
+    std::unique_ptr<TextureLoader> colour;    // the world texture
+    std::unique_ptr<TextureLoader> detail;    // the detail texture
+};
+
 // One group load of the build and the stages that follow it.
 struct TerrainSceneManager::Phase
 {
@@ -157,9 +165,10 @@ void TerrainSceneManager::clearScene()
 // that load announced, before the next load starts: whatever share of its
 // bar the screen gives a group load, the stages fill it exactly.
 //
-// Everything that bad input can break (the description, the heightmap, the
-// images) is read before the first load, so a bad file fails before any
-// progress is reported and never inside a group load.
+// The textures are decoded on another thread while the geometry is built
+// on this one. Bad input fails before the first load (the description, the
+// heightmap, a missing file) or before the textures' load (an image that
+// cannot be decoded), never inside a group load.
 void TerrainSceneManager::buildTerrain(const Ogre::DataStreamPtr& file)
 {
     createGroups();
@@ -168,21 +177,23 @@ void TerrainSceneManager::buildTerrain(const Ogre::DataStreamPtr& file)
     {
         const TerrainDescription description = TerrainDescription::read(file);
         std::vector<float> heights = description.readHeights();
-        loaders.push_back(std::make_unique<TextureLoader>(
-            loadTerrainImage(description.worldTexture, description.fileName, "WorldTexture")));
-        TextureLoader& colourLoader = *loaders.back();
-        loaders.push_back(std::make_unique<TextureLoader>(
-            loadTerrainImage(description.detailTexture, description.fileName, "DetailTexture")));
-        TextureLoader& detailLoader = *loaders.back();
+
+        const Ogre::DataStreamPtr worldFile =
+            openTerrainFile(description.worldTexture, description.fileName, "WorldTexture");
+        const Ogre::DataStreamPtr detailFile =
+            openTerrainFile(description.detailTexture, description.fileName, "DetailTexture");
+        const Ogre::String describedBy = description.fileName;
+        std::future<TextureLoaders> decoded = std::async(std::launch::async, [=] {
+            return TextureLoaders{
+                std::make_unique<TextureLoader>(decodeTerrainImage(worldFile, describedBy, "WorldTexture")),
+                std::make_unique<TextureLoader>(decodeTerrainImage(detailFile, describedBy, "DetailTexture"))};
+        });
 
         TerrainSurface surface;
         surface.group = shadingGroup;
-        surface.colourMap = colourLoader.createTexture(description.worldTexture, textureGroup);
-        surface.detailMap = detailLoader.createTexture(description.detailTexture, textureGroup);
-        surface.detailRepeats = description.detailRepeats();
-        surface.detailGain = 1 / std::max<Ogre::Real>(0.05f, detailLoader.brightness());
         surface.vertexProgram = TerrainShading::createVertexProgram("TerrainVertexProgram", shadingGroup);
         surface.fragmentProgram = TerrainShading::createFragmentProgram("TerrainFragmentProgram", shadingGroup);
+        surface.detailRepeats = description.detailRepeats();
 
         Ogre::TerrainGlobalOptions::getSingleton().setMaxPixelError(description.maxPixelError);
         terrain = OGRE_NEW Ogre::Terrain(this);
@@ -191,7 +202,7 @@ void TerrainSceneManager::buildTerrain(const Ogre::DataStreamPtr& file)
         terrain->setQueryFlags(0);
         terrainHalfSize = description.pageWorldSize / 2;
 
-        const Phase surfacePhase{textureGroup, {
+        const Phase geometryPhase{shadingGroup, {
             {"Building terrain geometry from " + description.heightmapImage, [&] {
                 Ogre::Terrain::ImportData import;
                 import.terrainAlign = Ogre::Terrain::ALIGN_X_Z;
@@ -213,7 +224,7 @@ void TerrainSceneManager::buildTerrain(const Ogre::DataStreamPtr& file)
                 heights = std::vector<float>();
             }},
         }};
-        const Phase shadingPhase{shadingGroup, {
+        const Phase surfacePhase{textureGroup, {
             {"Loading terrain tiles", [&] {
                 shading.bind(terrain, surface);
                 terrain->load();
@@ -229,10 +240,17 @@ void TerrainSceneManager::buildTerrain(const Ogre::DataStreamPtr& file)
                 terrain->freeTemporaryResources();
             }},
         }};
-        OgreAssert(surfacePhase.stages.size() + shadingPhase.stages.size() == STAGE_COUNT,
+        OgreAssert(geometryPhase.stages.size() + surfacePhase.stages.size() == STAGE_COUNT,
                    "estimateWorldGeometry must count every stage");
+
+        runPhase(geometryPhase);
+        TextureLoaders textures = decoded.get();
+        surface.colourMap = textures.colour->createTexture(description.worldTexture, textureGroup);
+        surface.detailMap = textures.detail->createTexture(description.detailTexture, textureGroup);
+        surface.detailGain = 1 / std::max<Ogre::Real>(0.05f, textures.detail->brightness());
+        loaders.push_back(std::move(textures.colour));
+        loaders.push_back(std::move(textures.detail));
         runPhase(surfacePhase);
-        runPhase(shadingPhase);
     }
     catch (...)
     {

@@ -49,6 +49,7 @@ public:
 
 private:
     class TextureLoader;
+    struct TextureLoaders;
     struct Phase;
 
     void buildTerrain(const Ogre::DataStreamPtr& file);
@@ -62,12 +63,12 @@ private:
     Ogre::Real                      terrainHalfSize;    // half the terrain's edge in world units
     std::vector<std::unique_ptr<TextureLoader>> loaders; // fill the terrain's textures; owned
 
-    // Resource groups of this instance: textures and programs are loaded by
-    // the build in two group loads; the Terrain component's own textures
-    // (normal map) live apart so the loads never count them.
+    // Resource groups of this instance: programs and textures are loaded by
+    // the build in two group loads; textures made from the heights (the
+    // normal map) live apart so the loads never count them.
     Ogre::String                    textureGroup;       // the world and detail textures
     Ogre::String                    shadingGroup;       // the terrain's programs and material
-    Ogre::String                    derivedGroup;       // textures the Terrain component makes
+    Ogre::String                    derivedGroup;       // the normal map, and what the Terrain component makes
 };
 
 // Reports a terrain hit as a world fragment before any movable, so a
