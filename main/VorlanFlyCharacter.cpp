@@ -12,7 +12,19 @@ VorlanFlyCharacter::VorlanFlyCharacter(Ogre::String name, Ogre::SceneManager* sc
     cameraNode = mainNode->createChildSceneNode(name + "_camera", Ogre::Vector3(0, 10, -75),
                                                 Ogre::Quaternion::IDENTITY);
 
-    entity = sceneManager->createEntity(name, "VLN-002.mesh");
+    // The engine's message about a damaged mesh does not say which file it read.
+    const Ogre::String meshName = "VLN-002.mesh";
+    try
+    {
+        entity = sceneManager->createEntity(name, meshName);
+    }
+    catch (const Ogre::Exception& e)
+    {
+        const bool missing = dynamic_cast<const Ogre::FileNotFoundException*>(&e) != nullptr;
+        OGRE_EXCEPT(missing ? Ogre::Exception::ERR_FILE_NOT_FOUND : Ogre::Exception::ERR_INVALIDPARAMS,
+                    "The ship's mesh " + meshName + " cannot be loaded: " + e.getDescription(),
+                    "VorlanFlyCharacter::VorlanFlyCharacter");
+    }
     entity->setCastShadows(true);
     mainNode->attachObject(entity);
 
