@@ -48,10 +48,10 @@ Ogre::Image normalMapOf(const std::vector<float>& heights, size_t size, float sp
 }
 }
 
-// Fills a texture from an image decoded before the build started, so that
-// loading the texture's group cannot fail half-way on a bad file. The
-// mipmaps are made here too: the software renderer makes them far slower,
-// and compiles its own shaders to do it the first time.
+// Fills a texture from an image decoded before its group loads, so that
+// the load cannot fail half-way on a bad file. The mipmaps are made here
+// too: the software renderer makes them far slower, and compiles shaders of
+// its own to do it the first time.
 class TerrainSceneManager::TextureLoader : public Ogre::ManualResourceLoader
 {
 public:

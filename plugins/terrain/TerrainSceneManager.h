@@ -9,7 +9,6 @@
 
 namespace Ogre { class Terrain; }
 class TerrainShading;
-struct TerrainDescription;
 
 // An Octree scene manager whose world geometry is a terrain described by a
 // terrain.cfg file, built with the engine's Terrain component. Ordinary
@@ -43,9 +42,8 @@ public:
 
     // Where the ray first meets the terrain, if it does.
     std::pair<bool, Ogre::Vector3> intersectTerrain(const Ogre::Ray& ray) const;
-
-    Ogre::Terrain*         getTerrain() const { return terrain; }  // null when there is none
-    const Ogre::SceneNode* terrainNode() const;         // holds the terrain's tiles; null when none
+    // The node that holds the terrain's tiles; null when there is no terrain.
+    const Ogre::SceneNode*         terrainNode() const;
 
 private:
     class TextureLoader;
@@ -58,17 +56,19 @@ private:
     void createGroups();
     void destroyGroups();
 
-    TerrainShading&                 shading;            // draws every terrain; outlives us
-    Ogre::Terrain*                  terrain;            // the world geometry; owned; null when none
-    Ogre::Real                      terrainHalfSize;    // half the terrain's edge in world units
-    std::vector<std::unique_ptr<TextureLoader>> loaders; // fill the terrain's textures; owned
+    using Loaders = std::vector<std::unique_ptr<TextureLoader>>;
 
-    // Resource groups of this instance: programs and textures are loaded by
-    // the build in two group loads; textures made from the heights (the
-    // normal map) live apart so the loads never count them.
-    Ogre::String                    textureGroup;       // the world and detail textures
-    Ogre::String                    shadingGroup;       // the terrain's programs and material
-    Ogre::String                    derivedGroup;       // the normal map, and what the Terrain component makes
+    TerrainShading&  shading;          // draws every terrain; outlives us
+    Ogre::Terrain*   terrain;          // the world geometry; owned; null when none
+    Ogre::Real       terrainHalfSize;  // half the terrain's edge in world units
+    Loaders          loaders;          // fill the terrain's textures; owned
+
+    // Resource groups of this instance, made with the first terrain: the
+    // build loads the first two, one after the other; what is made from the
+    // heights lives apart so that those loads never count it.
+    Ogre::String     shadingGroup;     // the terrain's programs and material
+    Ogre::String     textureGroup;     // the world and detail textures
+    Ogre::String     derivedGroup;     // the normal map, and what the Terrain component makes
 };
 
 // Reports a terrain hit as a world fragment before any movable, so a

@@ -16,16 +16,16 @@ enum TextureUnit { COLOUR_UNIT = 0, DETAIL_UNIT = 1, NORMAL_UNIT = 2 };
 // The Terrain component's vertices: object-space position, the terrain's
 // 0..1 texture coordinate, and per vertex the height change and the level
 // of detail at which the vertex goes, for morphing between levels.
-const char* const VERTEX_SOURCE = R"(#version 120
+const char* const VERTEX_SOURCE = R"(
 attribute vec4 vertex;
 attribute vec2 uv0;
 attribute vec2 uv1;
 
 uniform mat4  worldViewProj;
 uniform vec2  lodMorph;                 // x: how far morphed, y: the level morphed to
-uniform vec4  lightPosition[4];         // object space; w is 0 for a directional light
-uniform vec4  lightDiffuse[4];
-uniform vec4  lightAttenuation[4];      // range, constant, linear, quadratic
+uniform vec4  lightPosition[MAX_LIGHTS];    // object space; w is 0 for a directional light
+uniform vec4  lightDiffuse[MAX_LIGHTS];
+uniform vec4  lightAttenuation[MAX_LIGHTS]; // range, constant, linear, quadratic
 uniform vec4  ambient;
 uniform float detailRepeats;
 uniform float detailGain;
@@ -44,7 +44,7 @@ void main()
 
     vec3 normal = texture2DLod(normalMap, uv0, 0.0).xyz * 2.0 - 1.0;
     vec3 light = ambient.rgb;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < MAX_LIGHTS; ++i)
     {
         vec3 toLight = lightPosition[i].xyz - position.xyz * lightPosition[i].w;
         float distance = max(length(toLight), 0.0001);
@@ -59,7 +59,7 @@ void main()
 }
 )";
 
-const char* const FRAGMENT_SOURCE = R"(#version 120
+const char* const FRAGMENT_SOURCE = R"(
 uniform sampler2D colourMap;
 uniform sampler2D detailMap;
 
@@ -79,7 +79,7 @@ Ogre::GpuProgramPtr createProgram(const Ogre::String& name, const Ogre::String& 
 {
     Ogre::HighLevelGpuProgramPtr program = Ogre::HighLevelGpuProgramManager::getSingleton().createProgram(
         name, group, "glsl", type);
-    program->setSource(source);
+    program->setSource("#version 120\n#define MAX_LIGHTS " + std::to_string(TerrainShading::MAX_LIGHTS) + source);
     return program;
 }
 }
