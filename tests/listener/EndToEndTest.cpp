@@ -152,6 +152,8 @@ TEST(FreeLookProgram, FliesWithRealKeyboardAndMouseAndQuitsOnEscape)
 
     EXPECT_EQ(run("xdotool keydown --window " + window + " Escape"), 0);
     EXPECT_EQ(program.exitCode(std::chrono::seconds(30)), 0) << workspace.read("program.out");
+    // A key left down keeps repeating into whatever window comes next.
+    run("xdotool keyup Escape");
 
     // Where the camera ended: it started at z 500 looking along -z.
     float x = 0, y = 0, z = 0, yaw = 0;
