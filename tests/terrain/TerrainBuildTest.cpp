@@ -234,6 +234,40 @@ TEST_F(TerrainBuild, ReplacingAndClearingReleaseEverything)
     // The terrain is left in place: the engine's shutdown releases it.
 }
 
+// Mean brightness of the middle half of the window, with the count of its
+// pixels that are the sky's pure blue and the spread of brightness.
+struct ViewSummary
+{
+    double mean = 0, spread = 0;
+    size_t skyPixels = 0;
+};
+
+Ogre::Image grab(Ogre::RenderWindow* window)
+{
+    Ogre::Image shot(Ogre::PF_BYTE_RGB, window->getWidth(), window->getHeight());
+    window->copyContentsToMemory(shot.getPixelBox(), shot.getPixelBox());
+    return shot;
+}
+
+ViewSummary summarise(const Ogre::Image& shot)
+{
+    ViewSummary view;
+    size_t pixels = 0;
+    double sum = 0, sumOfSquares = 0;
+    for (Ogre::uint32 y = shot.getHeight() / 4; y < shot.getHeight() * 3 / 4; ++y)
+        for (Ogre::uint32 x = shot.getWidth() / 4; x < shot.getWidth() * 3 / 4; ++x, ++pixels)
+        {
+            const Ogre::ColourValue c = shot.getColourAt(x, y, 0);
+            view.skyPixels += c.b > 0.9f && c.r < 0.1f && c.g < 0.1f;
+            const double brightness = (c.r + c.g + c.b) / 3;
+            sum += brightness;
+            sumOfSquares += brightness * brightness;
+        }
+    view.mean = sum / pixels;
+    view.spread = std::sqrt(sumOfSquares / pixels - view.mean * view.mean);
+    return view;
+}
+
 TEST_F(TerrainBuild, TerrainSeenFromAboveFillsTheView)
 {
     Ogre::SceneManager* scene = TerrainEngine::scene();
@@ -246,32 +280,33 @@ TEST_F(TerrainBuild, TerrainSeenFromAboveFillsTheView)
     scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 500, 0))->attachObject(lamp);
 
     Ogre::Camera* camera = TerrainEngine::app().camera;
-    camera->setPosition(0, 1400, 700);
+    camera->setPosition(0, 1800, 1200);
     camera->lookAt(0, 0, 0);
     Ogre::RenderWindow* window = TerrainEngine::app().window;
-    const Ogre::ColourValue sky(0, 0, 1);
-    window->getViewport(0)->setBackgroundColour(sky);
+    window->getViewport(0)->setBackgroundColour(Ogre::ColourValue(0, 0, 1));
     TerrainEngine::app().renderFrames(2);
-
-    Ogre::Image shot(Ogre::PF_BYTE_RGB, window->getWidth(), window->getHeight());
-    window->copyContentsToMemory(shot.getPixelBox(), shot.getPixelBox());
+    Ogre::Image shot = grab(window);
     shot.save("terrain_above.png");
 
-    // The middle half of the picture is all ground, and not one flat colour.
-    size_t skyPixels = 0, pixels = 0;
-    double sum = 0, sumOfSquares = 0;
-    for (Ogre::uint32 y = shot.getHeight() / 4; y < shot.getHeight() * 3 / 4; ++y)
-        for (Ogre::uint32 x = shot.getWidth() / 4; x < shot.getWidth() * 3 / 4; ++x, ++pixels)
-        {
-            const Ogre::ColourValue c = shot.getColourAt(x, y, 0);
-            skyPixels += c.b > 0.9f && c.r < 0.1f && c.g < 0.1f;
-            const double brightness = (c.r + c.g + c.b) / 3;
-            sum += brightness;
-            sumOfSquares += brightness * brightness;
-        }
-    const double mean = sum / pixels;
-    EXPECT_EQ(0u, skyPixels);
-    EXPECT_GT(mean, 0.05) << "the lit ground is not black";
-    EXPECT_GT(std::sqrt(sumOfSquares / pixels - mean * mean), 0.01) << "light and detail vary";
+    // The middle half of the picture is all ground, lit and not one flat colour.
+    const ViewSummary lit = summarise(shot);
+    EXPECT_EQ(0u, lit.skyPixels);
+    EXPECT_GT(lit.mean, 0.05);
+    EXPECT_GT(lit.spread, 0.01) << "light and detail vary";
+
+    // The world texture's red mark lies at the terrain's -X, -Z corner.
+    const Ogre::Vector3 corner(-960, TerrainEngine::terrain()->getHeightAtWorldPosition(-960, 0, -960), -960);
+    const Ogre::Vector3 onScreen = camera->getProjectionMatrix() * (camera->getViewMatrix() * corner);
+    ASSERT_LT(std::max(std::abs(onScreen.x), std::abs(onScreen.y)), 1) << "the corner is in view";
+    const Ogre::ColourValue mark = shot.getColourAt(
+        static_cast<Ogre::uint32>((onScreen.x + 1) / 2 * shot.getWidth()),
+        static_cast<Ogre::uint32>((1 - onScreen.y) / 2 * shot.getHeight()), 0);
+    EXPECT_GT(mark.r, 2 * mark.g) << "at " << onScreen;
+    EXPECT_GT(mark.r, 2 * mark.b) << "at " << onScreen;
+
+    // The scene's lamp lights it.
+    lamp->setVisible(false);
+    TerrainEngine::app().renderFrames(2);
+    EXPECT_LT(summarise(grab(window)).mean, lit.mean * 0.8);
 }
 }
