@@ -272,8 +272,9 @@ int main(int argc, char** argv)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
 
-    std::printf("terrain build:          %.1f ms (%.1f ms on the main thread's CPU; %dx%d, setWorldGeometry)\n",
-                buildMs, buildCpuMs, PAGE_SIZE, PAGE_SIZE);
+    std::printf("terrain:                %s\n", (media / "terrain.cfg").c_str());
+    std::printf("terrain build:          %.1f ms (%.1f ms on the main thread's CPU), by stage:\n",
+                buildMs, buildCpuMs);
     buildTimes.print();
     std::printf("frame time:             median %.2f ms, 95th percentile %.2f ms (%d frames, %ux%u)\n",
                 percentile(frameMs, 0.5), percentile(frameMs, 0.95), FRAMES,
