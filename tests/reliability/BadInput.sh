@@ -50,7 +50,7 @@ for row in "${cases[@]}"; do
 
   start_demo
   [ "$phase" = after ] && accept_dialog
-  box=$(wait_for_window "An exception has occured!" 180) || { kill "$pid"; fail "$name: no error box: $(cat err.txt)"; }
+  box=$(wait_for_demo_window "An exception has occured!" 180) || { kill "$pid"; fail "$name: no error box: $(cat err.txt)"; }
   if [ "$phase" = before ]; then
     window_shown "Rendering Settings" && fail "$name: the dialog showed before the error"
     grep -q "_createRenderWindow" Ogre.log && fail "$name: a render window was made before the error"
@@ -71,7 +71,7 @@ e2e_workspace "bad-input"
 garbage ogre.cfg
 before=$(snapshot)
 start_demo
-dialog=$(wait_for_window "Rendering Settings" 120) || fail "no configuration dialog: $(cat err.txt)"
+dialog=$(wait_for_demo_window "Rendering Settings" 120) || fail "no configuration dialog: $(cat err.txt)"
 sleep 0.5
 window_shown "An exception has occured!" && fail "an error box beside the dialog"
 click_in_window "$dialog" $CANCEL_X $CANCEL_Y

@@ -49,14 +49,27 @@ no_sanitizer_report() {
 # there too. Sets pid.
 start_demo() {
   mkdir -p home tmp
+  earlier_windows=$(xdotool search --name . 2>/dev/null)
   HOME="$PWD/home" TMPDIR="$PWD/tmp" "${@:-./VorlanDemo}" >out.txt 2>err.txt &
   pid=$!
+}
+
+# Like wait_for_window, for a window of the program started last: one of
+# the same title left on the display by an earlier program is passed over.
+wait_for_demo_window() {
+  local name="$1" limit="${2:-30}" wid i
+  for i in $(seq 1 $((limit * 5))); do
+    wid=$(xdotool search --name "^$name\$" 2>/dev/null | grep -vxF "${earlier_windows:-none}" | head -n 1)
+    [ -n "$wid" ] && { echo "$wid"; return 0; }
+    sleep 0.2
+  done
+  return 1
 }
 
 # Accepts the configuration dialog once it shows.
 accept_dialog() {
   local dialog
-  dialog=$(wait_for_window "Rendering Settings" 120) || fail "no configuration dialog: $(cat err.txt)"
+  dialog=$(wait_for_demo_window "Rendering Settings" 120) || fail "no configuration dialog: $(cat err.txt)"
   sleep 0.5
   click_in_window "$dialog" $ACCEPT_X $ACCEPT_Y
 }
@@ -76,4 +89,16 @@ wait_flying() {
 # Is a window with this exact title mapped now?
 window_shown() {
   xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
+}
+
+# Waits until the window manager has taken the window on: before that it
+# ignores requests about the window, such as a close.
+wait_managed() {
+  local id i
+  id=$(printf '0x%08x' "$1")
+  for i in $(seq 1 100); do
+    wmctrl -l | grep -q "^$id " && return 0
+    sleep 0.1
+  done
+  fail "the window manager did not take window $id on"
 }
