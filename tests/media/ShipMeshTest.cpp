@@ -44,6 +44,13 @@ namespace
 
         ~ShipGeometry()
         {
+            // Filled by hand rather than loaded, the mesh would keep its parts
+            // (and through them its materials) for ever: the engine frees
+            // them only when it unloads a mesh, and skips one never loaded.
+            while (mesh->getNumSubMeshes() > 0)
+                mesh->destroySubMesh(0);
+            OGRE_DELETE mesh->sharedVertexData;
+            mesh->sharedVertexData = nullptr;
             Ogre::MeshManager::getSingleton().remove(mesh);
         }
 
