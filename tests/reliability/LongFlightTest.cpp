@@ -1,0 +1,110 @@
+// The flight demo flown for a long time: the benchmark's scripted flight,
+// over and over at a fixed time step, with the resident memory sampled on
+// the way. Once every leg of the flight has been flown, memory must level
+// off: whatever a frame takes, a later frame gives back.
+#include "ScriptedFlight.h"
+#include "TestWorkspace.h"
+#include "VorlanApplication.h"
+#include "VorlanFrameListener.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+    const Ogre::Real frameStep = 1.0f / 60;          // simulated seconds per frame
+    const int        sampleEvery = 500;              // frames between two looks at the memory
+    const long       allowedGrowthKilobytes = 1024;  // after warm-up
+
+    // The first pass of the flight is the warm-up: caches, pools and the
+    // driver's buffers fill while every leg is flown for the first time.
+    // (A function: the flight's duration is only known once its own
+    // library has been initialised.)
+    int warmUpFrames()
+    {
+        return static_cast<int>(std::lround(ScriptedFlight::DURATION / frameStep));
+    }
+
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the address sanitizer a frame costs many times as much, and
+    // freed memory is held back in quarantine, so resident memory tells
+    // nothing about leaks there. One pass of the flight lets the leak
+    // checker see the memory of every leg when the program ends; a few
+    // more frames start the flight over.
+    int        flightFrames() { return warmUpFrames() + sampleEvery; }
+    const bool residentMemoryChecked = false;
+#else
+    int        flightFrames() { return 20000; }
+    const bool residentMemoryChecked = true;
+#endif
+
+    long residentKilobytes()
+    {
+        std::ifstream statm("/proc/self/statm");
+        long size = 0, resident = 0;
+        statm >> size >> resident;
+        return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    }
+
+    // The flight demo as it ships, on the saved render settings instead of
+    // the dialog, in a small window: a frame's cost is mostly its pixels,
+    // and the memory a frame uses does not depend on them.
+    class LongFlightDemo : public VorlanApplication
+    {
+    public:
+        using ExampleApplication::setup;
+        using ExampleApplication::root;
+        using ExampleApplication::frameListener;
+
+    protected:
+        bool configure() override
+        {
+            if (!root->restoreConfig())
+                OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "the run directory needs a valid ogre.cfg",
+                            "LongFlightDemo::configure");
+            root->initialise(false);
+            window = root->createRenderWindow("OGRE Render Window", 320, 240, false);
+            return true;
+        }
+    };
+}
+
+TEST(LongFlight, ResidentMemoryLevelsOffAfterTheFirstPass)
+{
+    TestWorkspace workspace("long-flight");
+    LongFlightDemo demo;
+    ASSERT_TRUE(demo.setup());
+    ScriptedFlight flight(*static_cast<VorlanFrameListener*>(demo.frameListener));
+
+    const int frames = flightFrames(), warmUp = warmUpFrames();
+    long afterWarmUp = 0, highest = 0;
+    std::ostringstream samples;  // frame:kilobytes, for the failure message
+    for (int frame = 1; frame <= frames; ++frame)
+    {
+        flight.step(frameStep);
+        ASSERT_TRUE(demo.root->renderOneFrame(frameStep)) << "the flight ended at frame " << frame;
+        if (frame % sampleEvery != 0 && frame != warmUp)
+            continue;
+        const long resident = residentKilobytes();
+        samples << ' ' << frame << ':' << resident;
+        if (frame == warmUp)
+            afterWarmUp = highest = resident;
+        else if (frame > warmUp)
+            highest = std::max(highest, resident);
+    }
+
+    EXPECT_GE(flight.passes(), std::size_t(frames / warmUp));
+    if (residentMemoryChecked)
+    {
+        EXPECT_LT(highest - afterWarmUp, allowedGrowthKilobytes)
+            << "resident kilobytes by frame:" << samples.str();
+    }
+    std::printf("resident kilobytes by frame:%s\n", samples.str().c_str());
+}
