@@ -118,6 +118,11 @@ TerrainSceneManager::TerrainSceneManager(const Ogre::String& instanceName, Terra
       terrain(nullptr),
       terrainHalfSize(0)
 {
+    // The terrain fills most of the screen. Drawn before everything else,
+    // an early sky included, it hides by the depth test whatever lies
+    // behind it, so a sky kept on the far plane is shaded only where it
+    // shows: on a software renderer pixels are what a frame costs.
+    setWorldGeometryRenderQueue(Ogre::RENDER_QUEUE_BACKGROUND);
 }
 
 TerrainSceneManager::~TerrainSceneManager()
@@ -195,10 +200,13 @@ void TerrainSceneManager::buildTerrain(const Ogre::DataStreamPtr& file)
         surface.fragmentProgram = TerrainShading::createFragmentProgram("TerrainFragmentProgram", shadingGroup);
         surface.detailRepeats = description.detailRepeats();
 
-        Ogre::TerrainGlobalOptions::getSingleton().setMaxPixelError(description.maxPixelError);
+        // The Terrain component takes its render queue from the global
+        // options when it prepares, whatever it was given before.
+        Ogre::TerrainGlobalOptions& options = Ogre::TerrainGlobalOptions::getSingleton();
+        options.setMaxPixelError(description.maxPixelError);
+        options.setRenderQueueGroup(getWorldGeometryRenderQueue());
         terrain = OGRE_NEW Ogre::Terrain(this);
         terrain->setResourceGroup(derivedGroup);
-        terrain->setRenderQueueGroup(getWorldGeometryRenderQueue());
         terrain->setQueryFlags(0);
         terrainHalfSize = description.pageWorldSize / 2;
 
