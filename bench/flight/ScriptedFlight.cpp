@@ -14,10 +14,10 @@ namespace
     // motion, in either direction.
     const Ogre::Real degreesPerMouseUnit = 0.15f;
 
-    // The ship starts on the ground in the basin at the origin, facing +Z
-    // along the valley. Turns are made in whole and half circles and every
-    // climb, dive and strafe is undone by a later one, so the flight ends
-    // near its start, flying the way it started.
+    // The ship starts just above the ground in the basin at the origin,
+    // facing +Z along the valley. The turns are whole and half circles and
+    // every climb, dive and strafe is undone by a later one, so the flight
+    // ends where it began, facing the same way, and can be flown again.
     //
     //   seconds  keys   right  nose   right button  what
     const Leg legs[] = {
@@ -30,11 +30,12 @@ namespace
         {1.0f,    "W",   0,     35,    false, "pulling up"},
         {3.0f,    "WA",  0,     0,     false, "strafing left"},
         {3.0f,    "WD",  0,     0,     false, "strafing right"},
+        {2.0f,    "S",   0,     0,     false, "backing off"},
         {2.0f,    "W",   40,    0,     true,  "looking around, mouse freed"},
-        {6.0f,    "W",   30,    0,     false, "half turn to the right"},
-        {5.0f,    "WQ",  0,     0,     false, "climbing back"},
-        {4.0f,    "S",   0,     0,     false, "backing off"},
-        {8.0f,    "W",   0,     0,     false, "cruise home"},
+        {6.0f,    "W",   -30,   0,     false, "half turn home"},
+        {8.0f,    "WE",  0,     0,     false, "descending along the valley"},
+        {1.25f,   "W",   0,     0,     false, "arriving"},
+        {5.75f,   "",    0,     0,     false, "hovering at the start"},
     };
     const std::size_t legCount = std::size(legs);
 
