@@ -106,21 +106,22 @@ double mean(const std::vector<double>& values)
     return values.empty() ? 0 : sum / values.size();
 }
 
-// A private working folder laid out like the run directory, so that the
-// benchmark's Ogre.log and render settings leave the user's alone.
-void enterWorkFolder()
+// A private working folder laid out like the run directory, one for each
+// run: the benchmark's Ogre.log and render settings leave the user's alone,
+// and runs side by side never meet.
+fs::path enterWorkFolder()
 {
-    const fs::path run = VORLAN_RUN_DIR, work = BENCH_WORK_DIR;
+    const fs::path run = VORLAN_RUN_DIR;
+    const fs::path work = fs::path(BENCH_WORK_DIR) / std::to_string(getpid());
     if (!fs::exists(run / "ogre.cfg"))
         throw std::runtime_error(std::string("no ogre.cfg in ") + VORLAN_RUN_DIR + ": build the project first");
+    fs::remove_all(work);
     fs::create_directories(work);
     for (const char* shared : {"plugins.cfg", "resources.cfg", "media"})
-    {
-        fs::remove_all(work / shared);
         fs::create_symlink(run / shared, work / shared);
-    }
-    fs::copy_file(run / "ogre.cfg", work / "ogre.cfg", fs::copy_options::overwrite_existing);
+    fs::copy_file(run / "ogre.cfg", work / "ogre.cfg");
     fs::current_path(work);
+    return work;
 }
 
 // Times the terrain's build inside the scene's creation: from the opening
@@ -275,9 +276,11 @@ struct Results
     double processToMain = 0;
     std::vector<FrameRecord> floor, flight;
     std::vector<double> stepSeconds;
+    double warmStepSeconds = 0;                   // the same step repeated with nothing drawn between
     size_t liftedFrames = 0;                      // frames in which the terrain lifted the ship
     Ogre::Vector3 shipAtEnd;
     double peakMegabytes = 0;
+    double startupMegabytes = 0;                  // peak memory at the first frame
 };
 
 // Processor time of the whole process: with a software renderer, the
@@ -367,6 +370,17 @@ void fly(BenchmarkedDemo& demo, Ogre::Real seconds, const std::string& screensho
     }
     root.removeFrameListener(&timed);
     results.stepSeconds = timed.stepSeconds;
+
+    // The same step again and again without a frame between: what it costs
+    // when its code and data stay in the processor's caches. A zero time
+    // step leaves the ship where it is.
+    Ogre::FrameEvent still;
+    still.timeSinceLastEvent = still.timeSinceLastFrame = 0;
+    const int repeats = 2000;
+    const Clock::time_point before = Clock::now();
+    for (int i = 0; i < repeats; ++i)
+        demo.listener()->frameStarted(still);
+    results.warmStepSeconds = secondsBetween(before, Clock::now()) / repeats;
     results.shipAtEnd = ship.mainNode->getPosition();
 }
 
@@ -424,10 +438,12 @@ void report(const BenchmarkedDemo& demo, const Results& results, Ogre::Real flow
                 percentile(secondsOf(results.flight, &FrameRecord::cpuSeconds), 0.5) * 1e3);
     std::printf("  triangles, batches per frame (mean)      %7.0f, %.1f\n\n", mean(triangles), mean(batches));
     std::printf("Flight step (input, ray query, chase camera), us\n");
-    std::printf("  mean %.2f, median %.2f                   target < 20: %s\n\n", stepMicroseconds, stepMedian,
+    std::printf("  in the flight: mean %.2f, median %.2f     target < 20: %s\n", stepMicroseconds, stepMedian,
                 verdict(stepMicroseconds < 20));
+    std::printf("  repeated without frames between: %.2f\n\n", results.warmStepSeconds * 1e6);
     std::printf("Peak memory                                %7.1f MB   target < 160: %s\n", results.peakMegabytes,
                 verdict(results.peakMegabytes < 160));
+    std::printf("  of it reached by the first frame         %7.1f MB\n", results.startupMegabytes);
     std::printf("Terrain lift caught the ship in %zu frames; ship at the end (%.2f, %.2f, %.2f)\n\n",
                 results.liftedFrames, results.shipAtEnd.x, results.shipAtEnd.y, results.shipAtEnd.z);
 
@@ -457,10 +473,11 @@ void report(const BenchmarkedDemo& demo, const Results& results, Ogre::Real flow
     std::printf("\n{\"startup_s\": %.3f, \"load_s\": %.3f, \"terrain_s\": %.3f, \"frame_ms_median\": %.3f, "
                 "\"frame_ms_p95\": %.3f, \"fps\": %.1f, \"floor_ms_median\": %.3f, \"ratio_to_floor\": %.2f, "
                 "\"triangles\": %.0f, \"batches\": %.1f, \"step_us\": %.2f, \"peak_rss_mb\": %.1f, "
-                "\"first_frame_s\": %.3f, \"frames\": %zu, \"lifted_frames\": %zu, "
+                "\"step_us_warm\": %.2f, \"first_frame_s\": %.3f, \"frames\": %zu, \"lifted_frames\": %zu, "
                 "\"render_system\": \"%s\"}\n",
                 results.startup, s.resources, terrain, median, p95, fps, floorMedian, ratio, mean(triangles),
-                mean(batches), stepMicroseconds, results.peakMegabytes, results.firstFrame, results.flight.size(),
+                mean(batches), stepMicroseconds, results.peakMegabytes, results.warmStepSeconds * 1e6,
+                results.firstFrame, results.flight.size(),
                 results.liftedFrames, renderer->getName().c_str());
 }
 
@@ -498,34 +515,39 @@ int main(int argc, char** argv)
 {
     Results results;
     results.processToMain = secondsSinceProcessStart();
+    fs::path work;
     try
     {
         const Options options = readOptions(argc, argv);
-        enterWorkFolder();
+        work = enterWorkFolder();
         // Particle emitters draw from the C library's generator.
         std::srand(1);
+        {
+            // The engine's log goes to Ogre.log only, not to the console as well.
+            Ogre::LogManager logs;
+            logs.createLog("Ogre.log", true, false, false);
 
-        // The engine's log goes to Ogre.log only, not to the console as well.
-        Ogre::LogManager logs;
-        logs.createLog("Ogre.log", true, false, false);
+            BenchmarkedDemo demo;
+            demo.start();
 
-        BenchmarkedDemo demo;
-        demo.start();
+            // 1. The demo's first frame, with its own listener as it runs in the demo.
+            const Clock::time_point firstFrameStart = Clock::now();
+            demo.engine()->renderOneFrame(0);
+            results.firstFrame = secondsBetween(firstFrameStart, Clock::now());
+            results.startup = secondsSinceProcessStart();
+            results.startupMegabytes = peakResidentMegabytes();
 
-        // 1. The demo's first frame, with its own listener as it runs in the demo.
-        const Clock::time_point firstFrameStart = Clock::now();
-        demo.engine()->renderOneFrame(0);
-        results.firstFrame = secondsBetween(firstFrameStart, Clock::now());
-        results.startup = secondsSinceProcessStart();
+            // 2. The floor, then 3. the flight, with the listener fed and timed.
+            demo.engine()->removeFrameListener(demo.listener());
+            measureFloor(demo, results);
+            fly(demo, options.seconds, options.screenshotFolder, options.trace, results);
+            demo.engine()->addFrameListener(demo.listener());
 
-        // 2. The floor, then 3. the flight, with the listener fed and timed.
-        demo.engine()->removeFrameListener(demo.listener());
-        measureFloor(demo, results);
-        fly(demo, options.seconds, options.screenshotFolder, options.trace, results);
-        demo.engine()->addFrameListener(demo.listener());
-
-        results.peakMegabytes = peakResidentMegabytes();
-        report(demo, results, options.seconds);
+            results.peakMegabytes = peakResidentMegabytes();
+            report(demo, results, options.seconds);
+        }
+        fs::current_path(BENCH_WORK_DIR);
+        fs::remove_all(work);
         return 0;
     }
     catch (const Ogre::Exception& e)
@@ -536,5 +558,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "flight_benchmark: %s\n", e.what());
     }
+    if (!work.empty())
+        std::fprintf(stderr, "flight_benchmark: the engine's log is %s\n", (work / "Ogre.log").c_str());
     return 1;
 }
