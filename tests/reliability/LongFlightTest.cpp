@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,12 +17,14 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace
 {
     const Ogre::Real frameStep = 1.0f / 60;          // simulated seconds per frame
-    const int        sampleEvery = 500;              // frames between two looks at the memory
-    const long       allowedGrowthKilobytes = 1024;  // after warm-up
+    const int        sampleEvery = 250;              // frames between two looks at the memory
+    const int        levelFrames = 2000;             // frames whose samples give one level: their median
+    const long       allowedGrowthKilobytes = 1024;  // from the level after warm-up to the level at the end
 
     // The first pass of the flight is the warm-up: caches, pools and the
     // driver's buffers fill while every leg is flown for the first time.
@@ -45,8 +48,20 @@ namespace
     const bool residentMemoryChecked = true;
 #endif
 
+    // The middle of a stretch of samples: one sample that catches a frame's
+    // passing peak does not move it.
+    long median(std::vector<long> values)
+    {
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    }
+
+    // Resident memory once the allocator has handed its free pages back: a
+    // frame's short-lived allocations peak a little differently each time,
+    // and a new peak grows the heap by a step that later frames reuse.
     long residentKilobytes()
     {
+        malloc_trim(0);
         std::ifstream statm("/proc/self/statm");
         long size = 0, resident = 0;
         statm >> size >> resident;
@@ -84,26 +99,26 @@ TEST(LongFlight, ResidentMemoryLevelsOffAfterTheFirstPass)
     ScriptedFlight flight(*static_cast<VorlanFrameListener*>(demo.frameListener));
 
     const int frames = flightFrames(), warmUp = warmUpFrames();
-    long afterWarmUp = 0, highest = 0;
-    std::ostringstream samples;  // frame:kilobytes, for the failure message
+    std::vector<long> afterWarmUp, atTheEnd;  // kilobytes sampled in the first and last stretch
+    std::ostringstream samples;                // frame:kilobytes, for the record
     for (int frame = 1; frame <= frames; ++frame)
     {
         flight.step(frameStep);
         ASSERT_TRUE(demo.root->renderOneFrame(frameStep)) << "the flight ended at frame " << frame;
-        if (frame % sampleEvery != 0 && frame != warmUp)
+        if (frame % sampleEvery != 0)
             continue;
         const long resident = residentKilobytes();
         samples << ' ' << frame << ':' << resident;
-        if (frame == warmUp)
-            afterWarmUp = highest = resident;
-        else if (frame > warmUp)
-            highest = std::max(highest, resident);
+        if (frame > warmUp && frame <= warmUp + levelFrames)
+            afterWarmUp.push_back(resident);
+        if (frame > frames - levelFrames)
+            atTheEnd.push_back(resident);
     }
 
     EXPECT_GE(flight.passes(), std::size_t(frames / warmUp));
     if (residentMemoryChecked)
     {
-        EXPECT_LT(highest - afterWarmUp, allowedGrowthKilobytes)
+        EXPECT_LT(median(atTheEnd) - median(afterWarmUp), allowedGrowthKilobytes)
             << "resident kilobytes by frame:" << samples.str();
     }
     std::printf("resident kilobytes by frame:%s\n", samples.str().c_str());
