@@ -4,7 +4,9 @@
 # error) names the problem; closing it ends the program with status 1,
 # without a crash or a sanitizer report, and every file is as before.
 # An unknown archive type in resources.cfg and a missing display are cases
-# of the shell's end-to-end test.
+# of the shell's end-to-end test. Two damaged files do not end the program:
+# a damaged ogre.cfg only loses the dialog's preselection, and the frame
+# statistics overlay is optional.
 source "$(dirname "$0")/../support/e2e.sh"
 source "$(dirname "$0")/reliability.sh"
 
@@ -77,6 +79,20 @@ window_shown "An exception has occured!" && fail "an error box beside the dialog
 click_in_window "$dialog" $CANCEL_X $CANCEL_Y
 wait_exit "$pid" 60; status=$?
 [ $status -eq 0 ] || fail "exit status $status after Cancel: $(tail -n 20 err.txt)"
+grep -qaF "An exception has occured!" err.txt && fail "an error was reported: $(cat err.txt)"
+no_sanitizer_report err.txt
+[ "$(snapshot)" = "$before" ] || fail "files changed"
+
+echo "== statistics overlay garbage: the statistics are optional (and hidden in the flight demo), so it flies"
+e2e_workspace "bad-input"
+garbage media/general/stats.overlay
+before=$(snapshot)
+start_demo
+accept_dialog
+wait_flying
+xdotool key w key Escape
+wait_exit "$pid" 60; status=$?
+[ $status -eq 0 ] || fail "exit status $status after Escape: $(tail -n 20 err.txt)"
 grep -qaF "An exception has occured!" err.txt && fail "an error was reported: $(cat err.txt)"
 no_sanitizer_report err.txt
 [ "$(snapshot)" = "$before" ] || fail "files changed"
