@@ -36,6 +36,10 @@ void TerrainScenePlugin::initialise()
     // terrain as a world fragment instead.
     options->setQueryFlags(0);
     options->setCastsDynamicShadows(false);
+    // The shading blends no layers, yet the Terrain component makes a blend
+    // map for its one layer all the same: at the smallest size it costs
+    // nothing instead of 4 MB at the default 1024 x 1024.
+    options->setLayerBlendMapSize(16);
 
     factory = OGRE_NEW TerrainSceneManagerFactory(*shading);
     Ogre::Root::getSingleton().addSceneManagerFactory(factory);
