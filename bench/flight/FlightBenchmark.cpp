@@ -330,8 +330,13 @@ void measureFloor(BenchmarkedDemo& demo, Results& results)
     root.destroySceneManager(empty);
 }
 
-// The flight at a fixed time step. Frame times are wall-clock; the scene
-// only ever sees the fixed step, so the frames do not depend on them.
+// The flight at a fixed time step. Root::renderOneFrame(step) hands every
+// frame listener a frame event whose time since the last frame is the step
+// instead of the time measured by the engine's timer, and the engine's
+// frame-time controllers (particles) take it from there too. So the ship,
+// the chase camera and the jet move the same way in every run, however long
+// a frame took, and with the C library's generator seeded the same, every
+// run renders the same frames. Frame times are measured around it.
 void fly(BenchmarkedDemo& demo, Ogre::Real seconds, const std::string& screenshotFolder, bool trace,
          Results& results)
 {
