@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The flight benchmark runs to its end and reports every figure, and two
+# runs render the same frames. Its timings are not judged here.
+#   BenchmarkRuns.sh FLIGHT_BENCHMARK
+set -uo pipefail
+benchmark="$1"
+shots=$(mktemp -d)
+trap 'rm -rf "$shots"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+for run in first second; do
+  out=$("$benchmark" --seconds 4 --screenshots "$shots/$run" 2>&1) || fail "the $run run failed: $out"
+done
+
+json=$(grep '^{' <<<"$out") || fail "no JSON line: $out"
+for key in startup_s load_s terrain_s frame_ms_median frame_ms_p95 fps floor_ms_median ratio_to_floor \
+           triangles batches step_us peak_rss_mb; do
+  grep -q "\"$key\": [0-9]" <<<"$json" || fail "no figure for $key: $json"
+done
+grep -q '"frames": 238,' <<<"$json" || fail "frames flown: $json"
+
+# The 0.5 s frame has only the ship; by 3.5 s its jet's particles show too.
+for shot in flight_00.5s.png flight_03.5s.png; do
+  [ -s "$shots/first/$shot" ] || fail "no $shot"
+  cmp -s "$shots/first/$shot" "$shots/second/$shot" || fail "$shot differs between two runs"
+done
+echo "the benchmark ran twice and rendered the same frames"
