@@ -26,7 +26,7 @@ public:
     Ogre::Vector3          position;      // mainNode's position after the latest move, before the terrain lift
     Ogre::Vector3          velocity;      // units per second along the ship's axes, of the latest frame
     Ogre::ParticleSystem*  jetParticles;  // the jet effect "jetEngine", hidden until a flight key
-    Ogre::RaySceneQuery*   terrainQuery;  // made once; its ray is replaced every frame
+    Ogre::RaySceneQuery*   terrainQuery;  // made once, finds the ground only; its ray is replaced every frame
 };
 
 #endif

@@ -26,6 +26,7 @@ uniform vec2  lodMorph;                 // x: how far morphed, y: the level morp
 uniform vec4  lightPosition[MAX_LIGHTS];    // object space; w is 0 for a directional light
 uniform vec4  lightDiffuse[MAX_LIGHTS];
 uniform vec4  lightAttenuation[MAX_LIGHTS]; // range, constant, linear, quadratic
+uniform float lightCount;                   // lights that reach this tile, up to MAX_LIGHTS
 uniform vec4  ambient;
 uniform float detailRepeats;
 uniform float detailGain;
@@ -44,8 +45,12 @@ void main()
 
     vec3 normal = texture2DLod(normalMap, uv0, 0.0).xyz * 2.0 - 1.0;
     vec3 light = ambient.rgb;
+    // Vertices are shaded on one processor thread in a software renderer:
+    // lights that are not there cost nothing.
     for (int i = 0; i < MAX_LIGHTS; ++i)
     {
+        if (float(i) >= lightCount)
+            break;
         vec3 toLight = lightPosition[i].xyz - position.xyz * lightPosition[i].w;
         float distance = max(length(toLight), 0.0001);
         vec4 a = lightAttenuation[i];
@@ -172,6 +177,7 @@ private:
                                  Ogre::GpuProgramParameters::ACT_LIGHT_DIFFUSE_COLOUR_ARRAY, MAX_LIGHTS);
         vp->setNamedAutoConstant("lightAttenuation",
                                  Ogre::GpuProgramParameters::ACT_LIGHT_ATTENUATION_ARRAY, MAX_LIGHTS);
+        vp->setNamedAutoConstant("lightCount", Ogre::GpuProgramParameters::ACT_LIGHT_COUNT);
         vp->setNamedAutoConstant("ambient", Ogre::GpuProgramParameters::ACT_DERIVED_AMBIENT_LIGHT_COLOUR);
         vp->setNamedConstant("detailRepeats", surface.detailRepeats);
         vp->setNamedConstant("detailGain", surface.detailGain);

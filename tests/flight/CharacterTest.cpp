@@ -47,6 +47,7 @@ TEST_F(CharacterTest, BuildsTheShipRig)
 
     ASSERT_NE(nullptr, ship.terrainQuery);
     EXPECT_EQ(0xFFFFFFFFu, ship.terrainQuery->getQueryMask());
+    EXPECT_EQ(Ogre::SceneManager::WORLD_GEOMETRY_TYPE_MASK, ship.terrainQuery->getQueryTypeMask());
     expectNear(Ogre::Vector3(0, 50, 0), ship.position);
     expectNear(Ogre::Vector3(0, 50, 0), ship.startPosition);
 }
