@@ -51,21 +51,16 @@ Ogre::Image normalMapOf(const std::vector<float>& heights, size_t size, float sp
 // Fills a texture from an image decoded before its group loads, so that
 // the load cannot fail half-way on a bad file. The mipmaps are made here
 // too: the software renderer makes them far slower, and compiles shaders of
-// its own to do it the first time.
+// its own to do it the first time. Once the texture holds the image, the
+// image is let go (the world texture's is the largest piece of memory the
+// terrain has); a later reload of the texture decodes the file again.
 class TerrainSceneManager::TextureLoader : public Ogre::ManualResourceLoader
 {
 public:
-    explicit TextureLoader(const Ogre::Image& source)
-    {
-        const Ogre::uint32 width = source.getWidth(), height = source.getHeight();
-        Ogre::uint32 levels = 0;
-        while (std::max(width >> levels, height >> levels) > 1)
-            ++levels;
-        image.create(Ogre::PF_BYTE_BGRA, width, height, 1, 1, levels);
-        Ogre::PixelUtil::bulkPixelConversion(source.getPixelBox(), image.getPixelBox(0, 0));
-        for (Ogre::uint32 level = 1; level <= levels; ++level)
-            Ogre::Image::scale(image.getPixelBox(0, level - 1), image.getPixelBox(0, level));
-    }
+    using Decoder = std::function<Ogre::Image()>;
+
+    TextureLoader(const Ogre::Image& source, Decoder decodeAgain)
+        : image(withMipmaps(source)), decodeAgain(std::move(decodeAgain)) {}
 
     Ogre::TexturePtr createTexture(const Ogre::String& name, const Ogre::String& group)
     {
@@ -77,11 +72,15 @@ public:
 
     void loadResource(Ogre::Resource* resource) override
     {
+        if (!image.getData())
+            image = withMipmaps(decodeAgain());
         Ogre::ConstImagePtrList images{&image};
         static_cast<Ogre::Texture*>(resource)->_loadImages(images);
+        image.freeMemory();
     }
 
     // Mean brightness, from 0 to 1: the average of the smallest mipmap.
+    // Only before the texture loads.
     Ogre::Real brightness() const
     {
         const Ogre::ColourValue c = image.getPixelBox(0, image.getNumMipmaps()).getColourAt(0, 0, 0);
@@ -89,7 +88,22 @@ public:
     }
 
 private:
-    Ogre::Image image;                        // with its mipmaps
+    static Ogre::Image withMipmaps(const Ogre::Image& source)
+    {
+        const Ogre::uint32 width = source.getWidth(), height = source.getHeight();
+        Ogre::uint32 levels = 0;
+        while (std::max(width >> levels, height >> levels) > 1)
+            ++levels;
+        Ogre::Image image;
+        image.create(Ogre::PF_BYTE_BGRA, width, height, 1, 1, levels);
+        Ogre::PixelUtil::bulkPixelConversion(source.getPixelBox(), image.getPixelBox(0, 0));
+        for (Ogre::uint32 level = 1; level <= levels; ++level)
+            Ogre::Image::scale(image.getPixelBox(0, level - 1), image.getPixelBox(0, level));
+        return image;
+    }
+
+    Ogre::Image image;                        // with its mipmaps, until the texture holds it
+    Decoder     decodeAgain;                  // the image once more, for a reload
 };
 
 // The terrain's two textures, decoded and ready to load.
@@ -188,10 +202,15 @@ void TerrainSceneManager::buildTerrain(const Ogre::DataStreamPtr& file)
         const Ogre::DataStreamPtr detailFile =
             openTerrainFile(description.detailTexture, description.fileName, "DetailTexture");
         const Ogre::String describedBy = description.fileName;
+        auto decoder = [describedBy](const Ogre::String& name, const char* key) {
+            return [=] { return decodeTerrainImage(openTerrainFile(name, describedBy, key), describedBy, key); };
+        };
+        const auto world = decoder(description.worldTexture, "WorldTexture");
+        const auto detail = decoder(description.detailTexture, "DetailTexture");
         std::future<TextureLoaders> decoded = std::async(std::launch::async, [=] {
             return TextureLoaders{
-                std::make_unique<TextureLoader>(decodeTerrainImage(worldFile, describedBy, "WorldTexture")),
-                std::make_unique<TextureLoader>(decodeTerrainImage(detailFile, describedBy, "DetailTexture"))};
+                std::make_unique<TextureLoader>(decodeTerrainImage(worldFile, describedBy, "WorldTexture"), world),
+                std::make_unique<TextureLoader>(decodeTerrainImage(detailFile, describedBy, "DetailTexture"), detail)};
         });
 
         TerrainSurface surface;

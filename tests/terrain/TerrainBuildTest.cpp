@@ -308,5 +308,16 @@ TEST_F(TerrainBuild, TerrainSeenFromAboveFillsTheView)
     lamp->setVisible(false);
     TerrainEngine::app().renderFrames(2);
     EXPECT_LT(summarise(grab(window)).mean, lit.mean * 0.8);
+
+    // The textures, reloaded after the build let their images go, read
+    // their files again: the same picture.
+    lamp->setVisible(true);
+    Ogre::Pass* pass = TerrainEngine::terrain()->getMaterial()->getTechnique(0)->getPass(0);
+    for (unsigned short unit : {0, 1})
+        pass->getTextureUnitState(unit)->_getTexturePtr()->reload();
+    TerrainEngine::app().renderFrames(2);
+    const ViewSummary reloaded = summarise(grab(window));
+    EXPECT_NEAR(lit.mean, reloaded.mean, 1e-3);
+    EXPECT_NEAR(lit.spread, reloaded.spread, 1e-3);
 }
 }
