@@ -415,7 +415,10 @@ void TerrainRaySceneQuery::execute(Ogre::RaySceneQueryListener* listener)
                 return;
         }
     }
-    reportMovables(manager->getRootSceneNode(), manager->terrainNode(), listener);
+    // A probe for the ground alone, every frame, would walk the whole scene
+    // graph for nothing: the terrain is the only world geometry here.
+    if (getQueryTypeMask() & ~Ogre::SceneManager::WORLD_GEOMETRY_TYPE_MASK)
+        reportMovables(manager->getRootSceneNode(), manager->terrainNode(), listener);
 }
 
 // The Octree manager's query finds the scene nodes along the ray in its
