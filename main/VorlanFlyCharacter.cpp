@@ -37,7 +37,7 @@ VorlanFlyCharacter::VorlanFlyCharacter(Ogre::String name, Ogre::SceneManager* sc
     jetNode->attachObject(jetParticles);
 
     // The probe looks for the ground alone: finding the ship's own hull and
-    // the camera's nodes along the ray, every frame, would cost a tenth of
+    // the camera's nodes along the ray, every frame, would cost a sixth of
     // the flight step and be thrown away.
     terrainQuery = sceneManager->createRayQuery(Ogre::Ray(), 0xFFFFFFFF);
     terrainQuery->setQueryTypeMask(Ogre::SceneManager::WORLD_GEOMETRY_TYPE_MASK);
