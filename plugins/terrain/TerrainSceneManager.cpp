@@ -48,21 +48,27 @@ Ogre::Image normalMapOf(const std::vector<float>& heights, size_t size, float sp
 }
 }
 
-// Fills a texture from an image decoded before its group loads, so that
-// the load cannot fail half-way on a bad file. The mipmaps are made here
-// too: the software renderer makes them far slower, and compiles shaders of
-// its own to do it the first time. Once the texture holds the image, the
-// image is let go (the world texture's is the largest piece of memory the
-// terrain has); a later reload of the texture decodes the file again.
+// Fills one of the terrain's textures from an image decoded before its
+// group loads, so that the load cannot fail half-way on a bad file. The
+// file is opened where the loader is made (a missing file fails the build
+// at once); decode() may then run on another thread. The mipmaps are made
+// here too: the software renderer makes them far slower, and compiles
+// shaders of its own to do it the first time. Once the texture holds the
+// image, the image is let go (the world texture's is the largest piece of
+// memory the terrain has); a later reload opens and decodes the file again.
 class TerrainSceneManager::TextureLoader : public Ogre::ManualResourceLoader
 {
 public:
-    using Decoder = std::function<Ogre::Image()>;
+    TextureLoader(const Ogre::String& name, const Ogre::String& describedBy, const Ogre::String& key)
+        : name(name), describedBy(describedBy), key(key), file(openTerrainFile(name, describedBy, key)) {}
 
-    TextureLoader(const Ogre::Image& source, Decoder decodeAgain)
-        : image(withMipmaps(source)), decodeAgain(std::move(decodeAgain)) {}
+    void decode()
+    {
+        image = withMipmaps(decodeTerrainImage(file, describedBy, key));
+        file.reset();
+    }
 
-    Ogre::TexturePtr createTexture(const Ogre::String& name, const Ogre::String& group)
+    Ogre::TexturePtr createTexture(const Ogre::String& group)
     {
         Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().create(name, group, true, this);
         texture->setUsage(Ogre::TU_STATIC_WRITE_ONLY);
@@ -73,14 +79,17 @@ public:
     void loadResource(Ogre::Resource* resource) override
     {
         if (!image.getData())
-            image = withMipmaps(decodeAgain());
+        {
+            file = openTerrainFile(name, describedBy, key);
+            decode();
+        }
         Ogre::ConstImagePtrList images{&image};
         static_cast<Ogre::Texture*>(resource)->_loadImages(images);
         image.freeMemory();
     }
 
     // Mean brightness, from 0 to 1: the average of the smallest mipmap.
-    // Only before the texture loads.
+    // Only between decode() and the texture's load.
     Ogre::Real brightness() const
     {
         const Ogre::ColourValue c = image.getPixelBox(0, image.getNumMipmaps()).getColourAt(0, 0, 0);
@@ -102,15 +111,11 @@ private:
         return image;
     }
 
-    Ogre::Image image;                        // with its mipmaps, until the texture holds it
-    Decoder     decodeAgain;                  // the image once more, for a reload
-};
-
-// The terrain's two textures, decoded and ready to load.
-struct TerrainSceneManager::TextureLoaders
-{
-    std::unique_ptr<TextureLoader> colour;    // the world texture
-    std::unique_ptr<TextureLoader> detail;    // the detail texture
+    const Ogre::String  name;                 // the texture's file, as the description names it
+    const Ogre::String  describedBy;          // the description that names it
+    const Ogre::String  key;                  // the description's key that names it
+    Ogre::DataStreamPtr file;                 // opened, until decoded
+    Ogre::Image         image;                // with its mipmaps, until the texture holds it
 };
 
 // One group load of the build and the stages that follow it.
@@ -197,20 +202,13 @@ void TerrainSceneManager::buildTerrain(const Ogre::DataStreamPtr& file)
         const TerrainDescription description = TerrainDescription::read(file);
         std::vector<float> heights = description.readHeights();
 
-        const Ogre::DataStreamPtr worldFile =
-            openTerrainFile(description.worldTexture, description.fileName, "WorldTexture");
-        const Ogre::DataStreamPtr detailFile =
-            openTerrainFile(description.detailTexture, description.fileName, "DetailTexture");
-        const Ogre::String describedBy = description.fileName;
-        auto decoder = [describedBy](const Ogre::String& name, const char* key) {
-            return [=] { return decodeTerrainImage(openTerrainFile(name, describedBy, key), describedBy, key); };
-        };
-        const auto world = decoder(description.worldTexture, "WorldTexture");
-        const auto detail = decoder(description.detailTexture, "DetailTexture");
-        std::future<TextureLoaders> decoded = std::async(std::launch::async, [=] {
-            return TextureLoaders{
-                std::make_unique<TextureLoader>(decodeTerrainImage(worldFile, describedBy, "WorldTexture"), world),
-                std::make_unique<TextureLoader>(decodeTerrainImage(detailFile, describedBy, "DetailTexture"), detail)};
+        // Declared before the decoding that uses them: should the build fail,
+        // the future waits for the decoding before they go.
+        auto colour = std::make_unique<TextureLoader>(description.worldTexture, description.fileName, "WorldTexture");
+        auto detail = std::make_unique<TextureLoader>(description.detailTexture, description.fileName, "DetailTexture");
+        std::future<void> decoded = std::async(std::launch::async, [&colour, &detail] {
+            colour->decode();
+            detail->decode();
         });
 
         TerrainSurface surface;
@@ -271,12 +269,12 @@ void TerrainSceneManager::buildTerrain(const Ogre::DataStreamPtr& file)
                    "estimateWorldGeometry must count every stage");
 
         runPhase(geometryPhase);
-        TextureLoaders textures = decoded.get();
-        surface.colourMap = textures.colour->createTexture(description.worldTexture, textureGroup);
-        surface.detailMap = textures.detail->createTexture(description.detailTexture, textureGroup);
-        surface.detailGain = 1 / std::max<Ogre::Real>(0.05f, textures.detail->brightness());
-        loaders.push_back(std::move(textures.colour));
-        loaders.push_back(std::move(textures.detail));
+        decoded.get();
+        surface.colourMap = colour->createTexture(textureGroup);
+        surface.detailMap = detail->createTexture(textureGroup);
+        surface.detailGain = 1 / std::max<Ogre::Real>(0.05f, detail->brightness());
+        loaders.push_back(std::move(colour));
+        loaders.push_back(std::move(detail));
         runPhase(surfacePhase);
     }
     catch (...)

@@ -47,7 +47,6 @@ public:
 
 private:
     class TextureLoader;
-    struct TextureLoaders;
     struct Phase;
 
     void buildTerrain(const Ogre::DataStreamPtr& file);
