@@ -3,6 +3,6 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/tools/setup.sh"
-"$here/tools/build.sh"
+"$here/tools/build.sh" --demo
 cd "$here/build/run"
 exec ./VorlanDemo
