@@ -45,6 +45,14 @@ const Ogre::Real  FRAME_STEP      = 1.0f / 60;   // simulated seconds per frame
 const int         FLOOR_FRAMES    = 300;         // frames of the empty scene
 const char* const SCREEN_MODE     = "800 x 600";
 
+// What a run should reach on a 2-core machine without a graphics card. The
+// frame times have no absolute target: they swing too much between runs on
+// a shared machine, and are judged A/B against an earlier build instead
+// (bench/compare.sh).
+const double STARTUP_TARGET_S  = 0.5;      // process start to the first frame
+const double STEP_TARGET_US    = 8;        // the flight step, mean
+const double MEMORY_TARGET_MB  = 130;      // peak resident memory
+
 // Simulated seconds at which --screenshots keeps a frame.
 const Ogre::Real SCREENSHOT_TIMES[] = {0.5f, 3.5f, 10, 19, 24.5f, 26.5f, 30, 36, 44, 52};
 
@@ -406,6 +414,7 @@ void report(const BenchmarkedDemo& demo, const Results& results, Ogre::Real flow
     const double median = percentile(flightTimes, 0.5) * 1e3;
     const double p95 = percentile(flightTimes, 0.95) * 1e3;
     const double fps = median > 0 ? 1e3 / median : 0;
+    const double cpuMedian = percentile(secondsOf(results.flight, &FrameRecord::cpuSeconds), 0.5) * 1e3;
     const double ratio = floorMedian > 0 ? median / floorMedian : 0;
     std::vector<double> triangles, batches;
     for (const FrameRecord& frame : results.flight)
@@ -431,23 +440,22 @@ void report(const BenchmarkedDemo& demo, const Results& results, Ogre::Real flow
     std::printf("  scene                                    %7.3f   of it terrain %.3f\n", s.scene, terrain);
     std::printf("  flight controls                          %7.3f\n", s.listener);
     std::printf("  first frame                              %7.3f\n", results.firstFrame);
-    std::printf("  process start to first frame             %7.3f   target <= 1.0: %s\n\n", results.startup,
-                verdict(results.startup <= 1.0));
+    std::printf("  process start to first frame             %7.3f   target <= %.1f: %s\n\n", results.startup,
+                STARTUP_TARGET_S, verdict(results.startup <= STARTUP_TARGET_S));
     std::printf("Frames                                     ms\n");
     std::printf("  empty scene (floor), median              %7.2f\n", floorMedian);
     std::printf("  flight, median                           %7.2f   %.0f frames a second\n", median, fps);
     std::printf("  flight, 95th percentile                  %7.2f\n", p95);
-    std::printf("  flight median / floor median             %7.2f   target <= 10: %s\n", ratio, verdict(ratio <= 10));
+    std::printf("  flight median / floor median             %7.2f\n", ratio);
     std::printf("  processor time, median: floor, flight    %7.2f, %.2f\n",
-                percentile(secondsOf(results.floor, &FrameRecord::cpuSeconds), 0.5) * 1e3,
-                percentile(secondsOf(results.flight, &FrameRecord::cpuSeconds), 0.5) * 1e3);
+                percentile(secondsOf(results.floor, &FrameRecord::cpuSeconds), 0.5) * 1e3, cpuMedian);
     std::printf("  triangles, batches per frame (mean)      %7.0f, %.1f\n\n", mean(triangles), mean(batches));
     std::printf("Flight step (input, ray query, chase camera), us\n");
-    std::printf("  in the flight: mean %.2f, median %.2f     target < 20: %s\n", stepMicroseconds, stepMedian,
-                verdict(stepMicroseconds < 20));
+    std::printf("  in the flight: mean %.2f, median %.2f     target <= %.0f: %s\n", stepMicroseconds, stepMedian,
+                STEP_TARGET_US, verdict(stepMicroseconds <= STEP_TARGET_US));
     std::printf("  repeated without frames between: %.2f\n\n", results.warmStepSeconds * 1e6);
-    std::printf("Peak memory                                %7.1f MB   target < 160: %s\n", results.peakMegabytes,
-                verdict(results.peakMegabytes < 160));
+    std::printf("Peak memory                                %7.1f MB   target <= %.0f: %s\n", results.peakMegabytes,
+                MEMORY_TARGET_MB, verdict(results.peakMegabytes <= MEMORY_TARGET_MB));
     std::printf("  of it reached by the first frame         %7.1f MB\n", results.startupMegabytes);
     std::printf("Terrain lift caught the ship in %zu frames; ship at the end (%.2f, %.2f, %.2f)\n\n",
                 results.liftedFrames, results.shipAtEnd.x, results.shipAtEnd.y, results.shipAtEnd.z);
@@ -477,10 +485,11 @@ void report(const BenchmarkedDemo& demo, const Results& results, Ogre::Real flow
 
     std::printf("\n{\"startup_s\": %.3f, \"load_s\": %.3f, \"terrain_s\": %.3f, \"frame_ms_median\": %.3f, "
                 "\"frame_ms_p95\": %.3f, \"fps\": %.1f, \"floor_ms_median\": %.3f, \"ratio_to_floor\": %.2f, "
-                "\"triangles\": %.0f, \"batches\": %.1f, \"step_us\": %.2f, \"peak_rss_mb\": %.1f, "
+                "\"cpu_ms_median\": %.3f, \"triangles\": %.0f, \"batches\": %.1f, \"step_us\": %.2f, "
+                "\"peak_rss_mb\": %.1f, "
                 "\"step_us_warm\": %.2f, \"first_frame_s\": %.3f, \"frames\": %zu, \"lifted_frames\": %zu, "
                 "\"render_system\": \"%s\"}\n",
-                results.startup, s.resources, terrain, median, p95, fps, floorMedian, ratio, mean(triangles),
+                results.startup, s.resources, terrain, median, p95, fps, floorMedian, ratio, cpuMedian, mean(triangles),
                 mean(batches), stepMicroseconds, results.peakMegabytes, results.warmStepSeconds * 1e6,
                 results.firstFrame, results.flight.size(),
                 results.liftedFrames, renderer->getName().c_str());
