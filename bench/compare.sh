@@ -51,10 +51,10 @@ trap cleanup EXIT
 
 # Builds the benchmark of a source tree into BUILD; prints its path.
 build_benchmark() {
-  local source="$1" build="$2"
+  local source="$1" build="$2" log="$scratch/$(basename "$2").log"
   cmake -S "$source" -B "$build" -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$build" --target flight_benchmark -j "$(nproc)" >"$build.log" 2>&1 \
-    || { echo "compare: building $source failed, see the end of its log:" >&2; tail -20 "$build.log" >&2; return 1; }
+  cmake --build "$build" --target flight_benchmark -j "$(nproc)" >"$log" 2>&1 \
+    || { echo "compare: building $source failed, see the end of its log:" >&2; tail -20 "$log" >&2; return 1; }
   find "$build" -name flight_benchmark -type f -perm -u+x | head -1
 }
 
