@@ -13,7 +13,9 @@
 //
 // It prints a table for people and, last, one JSON line for scripts.
 
+#include "SavedSettings.h"
 #include "ScriptedFlight.h"
+#include "TestWorkspace.h"
 #include "VorlanApplication.h"
 #include "VorlanFlyCharacter.h"
 #include "VorlanFrameListener.h"
@@ -114,24 +116,6 @@ double mean(const std::vector<double>& values)
     return values.empty() ? 0 : sum / values.size();
 }
 
-// A private working folder laid out like the run directory, one for each
-// run: the benchmark's Ogre.log and render settings leave the user's alone,
-// and runs side by side never meet.
-fs::path enterWorkFolder()
-{
-    const fs::path run = VORLAN_RUN_DIR;
-    const fs::path work = fs::path(BENCH_WORK_DIR) / std::to_string(getpid());
-    if (!fs::exists(run / "ogre.cfg"))
-        throw std::runtime_error(std::string("no ogre.cfg in ") + VORLAN_RUN_DIR + ": build the project first");
-    fs::remove_all(work);
-    fs::create_directories(work);
-    for (const char* shared : {"plugins.cfg", "resources.cfg", "media"})
-        fs::create_symlink(run / shared, work / shared);
-    fs::copy_file(run / "ogre.cfg", work / "ogre.cfg");
-    fs::current_path(work);
-    return work;
-}
-
 // Times the terrain's build inside the scene's creation: from the opening
 // of its description to the end of its last world-geometry stage. Image
 // decoding and other work before the first stage count too.
@@ -155,7 +139,7 @@ private:
 
 // The demo exactly as it ships, but set up from the saved render settings
 // at a fixed window size, with a clock on each step of its start-up.
-class BenchmarkedDemo : public VorlanApplication
+class BenchmarkedDemo : public FromSavedSettings<VorlanApplication>
 {
 public:
     struct StartUp
@@ -169,6 +153,7 @@ public:
 
     void start()
     {
+        windowRequest.options = {{"Full Screen", "No"}, {"Video Mode", SCREEN_MODE}, {"VSync", "No"}};
         mark = Clock::now();
         if (!setup())
             throw std::runtime_error("the demo did not start");
@@ -186,14 +171,7 @@ protected:
     bool configure() override
     {
         times.engine = lap();
-        if (!root->restoreConfig())
-            OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "the run directory's ogre.cfg holds no valid render settings",
-                        "BenchmarkedDemo::configure");
-        Ogre::RenderSystem* renderer = root->getRenderSystem();
-        renderer->setConfigOption("Full Screen", "No");
-        renderer->setConfigOption("Video Mode", SCREEN_MODE);
-        renderer->setConfigOption("VSync", "No");
-        window = root->initialise(true, "OGRE Render Window");
+        FromSavedSettings::configure();
         times.window = lap();
         return true;
     }
@@ -529,11 +507,14 @@ int main(int argc, char** argv)
 {
     Results results;
     results.processToMain = secondsSinceProcessStart();
-    fs::path work;
+    std::string work;
     try
     {
         const Options options = readOptions(argc, argv);
-        work = enterWorkFolder();
+        // A workspace of its own for each run: the benchmark's Ogre.log and
+        // render settings leave the user's alone, and runs side by side never meet.
+        TestWorkspace workspace("flight-benchmark");
+        work = workspace.path();
         // Particle emitters draw from the C library's generator.
         std::srand(1);
         {
@@ -560,7 +541,7 @@ int main(int argc, char** argv)
             results.peakMegabytes = peakResidentMegabytes();
             report(demo, results, options.seconds);
         }
-        fs::current_path(BENCH_WORK_DIR);
+        fs::current_path(VORLAN_TEST_WORK_DIR);
         fs::remove_all(work);
         return 0;
     }
@@ -573,6 +554,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "flight_benchmark: %s\n", e.what());
     }
     if (!work.empty())
-        std::fprintf(stderr, "flight_benchmark: the engine's log is %s\n", (work / "Ogre.log").c_str());
+        std::fprintf(stderr, "flight_benchmark: the engine's log is %s/Ogre.log\n", work.c_str());
     return 1;
 }

@@ -7,6 +7,9 @@
 //   terrain_benchmark [folder]   the folder holds terrain.cfg and its files;
 //                                without it a terrain is made in code.
 
+#include "SavedSettings.h"
+#include "TestWorkspace.h"
+
 #include <Ogre.h>
 
 #include <sys/resource.h>
@@ -179,21 +182,29 @@ double heightBelow(Ogre::RaySceneQuery* query, Ogre::Real x, Ogre::Real z)
 
 int main(int argc, char** argv)
 {
-    const fs::path work = BENCH_WORK_DIR;
-    fs::create_directories(work);
-    fs::copy_file(fs::path(VORLAN_RUN_DIR) / "ogre.cfg", work / "ogre.cfg", fs::copy_options::overwrite_existing);
+    // The folder named on the command line is relative to where the
+    // benchmark was started, not to its workspace.
+    const fs::path given = argc > 1 ? fs::absolute(argv[1]) : fs::path();
+    TestWorkspace workspace("terrain-benchmark");
+    const fs::path work = workspace.path();
 
-    Ogre::Root* root = new Ogre::Root((fs::path(VORLAN_RUN_DIR) / "plugins.cfg").string(),
-                                      (work / "ogre.cfg").string(), (work / "Ogre.log").string());
+    Ogre::Root* root = new Ogre::Root("plugins.cfg", "ogre.cfg", "Ogre.log");
     Ogre::LogManager::getSingleton().getDefaultLog()->setDebugOutputEnabled(false);
-    if (!root->restoreConfig())
+    Ogre::RenderWindow* window = nullptr;
+    try
     {
-        std::fprintf(stderr, "terrain_benchmark: no usable ogre.cfg in %s\n", VORLAN_RUN_DIR);
+        WindowRequest request;
+        request.title = "Terrain benchmark";
+        window = openSavedWindow(*root, request);
+    }
+    catch (const Ogre::Exception& e)
+    {
+        std::fprintf(stderr, "terrain_benchmark: %s\n", e.getDescription().c_str());
+        delete root;
         return 1;
     }
-    Ogre::RenderWindow* window = root->initialise(true, "Terrain benchmark");
 
-    fs::path media = argc > 1 ? fs::path(argv[1]) : work / "media";
+    fs::path media = argc > 1 ? given : work / "bench-media";
     if (argc <= 1)
     {
         fs::create_directories(media);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The flight demo under real X input sent with xdotool: flying forward,
 # turning with the mouse, riding over the terrain, and the two ways out.
-source "$(dirname "$0")/../support/e2e.sh"
+source "$VORLAN_HARNESS_DIR/e2e.sh"
 probe="$1"
 
 # The probe's log has one line per frame:
@@ -31,8 +31,7 @@ start_probe() {
 # Ends the probe with Escape; its exit status must be 0.
 stop_probe() {
   xdotool key Escape
-  wait_exit "$pid" 30; local status=$?
-  [ $status -eq 0 ] || fail "exit status $status after Escape: $(cat err.txt)"
+  expect_exit 0 "Escape" 30
 }
 
 # Prints the ship's horizontal move from frame line $1 to $2, and how well
@@ -102,25 +101,17 @@ stop_probe
 echo "== A window-manager close ends the demo with status 0"
 start_probe flight-close
 wmctrl -c "OGRE Render Window"
-wait_exit "$pid" 30; status=$?
-[ $status -eq 0 ] || fail "exit status $status after the close: $(cat err.txt)"
+expect_exit 0 "the close" 30
 
 echo "== The real program: Accept in the dialog, fly, Escape ends it with status 0"
 e2e_workspace flight-escape
-./VorlanDemo >out.txt 2>&1 & pid=$!
-dialog=$(wait_for_window "Rendering Settings") || fail "no configuration dialog"
-sleep 0.5
-click_in_window "$dialog" $ACCEPT_X $ACCEPT_Y
+start_program
+answer_dialog accept
 wait_for_window "OGRE Render Window" 60 >/dev/null || fail "no render window"
-for i in $(seq 1 600); do
-  grep -q "Initializing OIS" Ogre.log 2>/dev/null && break
-  kill -0 "$pid" 2>/dev/null || fail "the demo ended early: $(cat out.txt)"
-  sleep 0.1
-done
+wait_flying 60
 sleep 2
 xdotool key w
 xdotool key Escape
-wait_exit "$pid" 30; status=$?
-[ $status -eq 0 ] || fail "exit status $status after Escape: $(cat out.txt)"
+expect_exit 0 "Escape" 30
 
 echo "all flight end-to-end cases passed"

@@ -4,9 +4,7 @@
 
 namespace
 {
-    FlightEngine* const engine =
-        static_cast<FlightEngine*>(::testing::AddGlobalTestEnvironment(new FlightEngine));
-    TestApplication* runningApplication = nullptr;
+    const auto engine = TestEngine::add<FlightEngine>();
 
     // A small dart pointing along +Z, standing in for the ship's mesh.
     void makeShipMesh(Ogre::SceneManager* scene)
@@ -38,31 +36,16 @@ namespace
     }
 }
 
-TestApplication& FlightEngine::app()
-{
-    return *runningApplication;
-}
+FlightEngine::FlightEngine() : TestEngine("flight", "# the tests add their own locations\n") {}
 
-void FlightEngine::SetUp()
+std::unique_ptr<TestApplication> FlightEngine::makeApplication()
 {
-    workspace.reset(new TestWorkspace("flight"));
-    workspace->write("resources.cfg", "# the tests add their own locations\n");
-
-    application.reset(new TestApplication());
-    application->listenerMaker = [](TestApplication&) {};
+    std::unique_ptr<TestApplication> application = TestEngine::makeApplication();
     application->sceneBuilder = [](TestApplication& app) {
         makeShipMesh(app.sceneManager);
         makeJetTemplate();
     };
-    ASSERT_TRUE(application->setup());
-    runningApplication = application.get();
-}
-
-void FlightEngine::TearDown()
-{
-    runningApplication = nullptr;
-    application.reset();
-    workspace.reset();
+    return application;
 }
 
 void SceneTest::SetUp()

@@ -1,28 +1,18 @@
 #ifndef FLIGHT_ENGINE_H
 #define FLIGHT_ENGINE_H
 
-#include "TestApplication.h"
-#include "TestWorkspace.h"
+#include "TestEngine.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
-// One engine for the whole test program (the root is a singleton): a window
-// from the saved render settings, no resource locations of the demo, and
-// stand-ins made in code for the ship mesh "VLN-002.mesh" and the jet
-// template "JetEngineB".
-class FlightEngine : public ::testing::Environment
+// The test program's engine: a window from the saved render settings, no
+// resource locations of the demo, and stand-ins made in code for the ship
+// mesh "VLN-002.mesh" and the jet template "JetEngineB".
+class FlightEngine : public TestEngine
 {
 public:
-    static TestApplication& app();
+    FlightEngine();
 
-    void SetUp() override;
-    void TearDown() override;
-
-private:
-    std::unique_ptr<TestWorkspace>    workspace;    // the run directory, without the demo's media
-    std::unique_ptr<TestApplication>  application;  // root, window, camera, viewport
+protected:
+    std::unique_ptr<TestApplication> makeApplication() override;
 };
 
 // A test with a scene manager of its own, so that names never clash

@@ -15,8 +15,7 @@ using OIS::KeyCode;
 
 namespace
 {
-    ::testing::Environment* const environment =
-        ::testing::AddGlobalTestEnvironment(new EngineEnvironment("listener-frames", "# no media\n"));
+    const auto engine = TestEngine::add("listener-frames", "# no media\n");
 
     const Ogre::Vector3 cameraStart(0, 0, 500);
 
@@ -54,7 +53,7 @@ class FreeLook : public ::testing::Test
 protected:
     void SetUp() override
     {
-        camera = engine().app.camera;
+        camera = TestEngine::app().camera;
         camera->setPosition(cameraStart);
         camera->setOrientation(Ogre::Quaternion::IDENTITY);
         camera->setPolygonMode(Ogre::PM_SOLID);
@@ -69,7 +68,7 @@ protected:
     void rebuildListener()
     {
         listener.reset();
-        listener = std::make_unique<ProbeListener>(engine().app.window, camera);
+        listener = std::make_unique<ProbeListener>(TestEngine::app().window, camera);
         listener->useDevices(&keys, &mouse, nullptr);
     }
 
@@ -313,7 +312,7 @@ TEST_P(Screenshots, EachPressWritesTheNextFreeNumber)
             fs::remove(entry.path());
     for (int number : GetParam().earlierFiles)
         std::ofstream("screenshot_" + std::to_string(number) + ".png") << "earlier run";
-    engine().app.renderFrames(1);
+    TestEngine::app().renderFrames(1);
 
     for (int number : GetParam().written)
     {

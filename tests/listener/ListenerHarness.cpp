@@ -6,48 +6,6 @@
 #include <utility>
 #include <sys/wait.h>
 
-ListenerEngine::ListenerEngine(const std::string& workspaceName, const std::string& resourcesCfg,
-                               bool defaultListener)
-    : workspace(workspaceName)
-{
-    workspace.write("resources.cfg", resourcesCfg);
-    if (!defaultListener)
-        app.listenerMaker = [](TestApplication&) {};
-    app.setup();
-}
-
-ListenerEngine::~ListenerEngine() = default;
-
-namespace
-{
-    ListenerEngine* theEngine = nullptr;
-}
-
-EngineEnvironment::EngineEnvironment(std::string workspaceName, std::string resourcesCfg,
-                                     bool defaultListener)
-    : workspaceName(std::move(workspaceName)), resourcesCfg(std::move(resourcesCfg)),
-      defaultListener(defaultListener)
-{
-}
-
-void EngineEnvironment::SetUp()
-{
-    theEngine = new ListenerEngine(workspaceName, resourcesCfg, defaultListener);
-}
-
-void EngineEnvironment::TearDown()
-{
-    delete theEngine;
-    theEngine = nullptr;
-}
-
-ListenerEngine& engine()
-{
-    if (!theEngine)
-        throw std::logic_error("the test engine is not running");
-    return *theEngine;
-}
-
 unsigned long nativeWindowId(Ogre::RenderWindow* window)
 {
     std::uintptr_t id = 0;

@@ -2,8 +2,7 @@
 #define LISTENER_HARNESS_H
 
 #include "ExampleFrameListener.h"
-#include "TestApplication.h"
-#include "TestWorkspace.h"
+#include "TestEngine.h"
 
 #include <OIS.h>
 #include <gtest/gtest.h>
@@ -12,51 +11,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-// One engine per test process: a workspace whose resources.cfg is the
-// given text, and a running application with a window and "PlayerCam".
-// The application makes no frame listener of its own unless asked to.
-class ListenerEngine
-{
-public:
-    ListenerEngine(const std::string& workspaceName, const std::string& resourcesCfg,
-                   bool defaultListener = false);
-    ~ListenerEngine();
-
-    TestWorkspace workspace;
-    TestApplication app;
-};
-
-// Makes the process's one engine before the first test and takes it down
-// after the last; tests reach it through engine().
-class EngineEnvironment : public ::testing::Environment
-{
-public:
-    EngineEnvironment(std::string workspaceName, std::string resourcesCfg, bool defaultListener = false);
-
-    void SetUp() override;
-    void TearDown() override;
-
-private:
-    std::string workspaceName;
-    std::string resourcesCfg;
-    bool defaultListener;
-};
-ListenerEngine& engine();
-
-// A row of a table of test cases; gtest shows it by its name.
-struct NamedCase
-{
-    const char* name;
-};
-inline std::ostream& operator<<(std::ostream& out, const NamedCase& testCase) { return out << testCase.name; }
-
-// Names the instances of a table-driven test after their rows.
-struct CaseName
-{
-    template <typename Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const { return info.param.name; }
-};
 
 // The X11 id of the engine window.
 unsigned long nativeWindowId(Ogre::RenderWindow* window);

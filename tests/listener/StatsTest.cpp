@@ -97,7 +97,7 @@ class Statistics : public ::testing::Test
 protected:
     void SetUp() override
     {
-        listener = std::make_unique<ProbeListener>(engine().app.window, engine().app.camera);
+        listener = std::make_unique<ProbeListener>(TestEngine::app().window, TestEngine::app().camera);
     }
 
     void TearDown() override { listener.reset(); }

@@ -8,13 +8,12 @@
 
 namespace
 {
-    ::testing::Environment* const environment =
-        ::testing::AddGlobalTestEnvironment(new EngineEnvironment("listener-window-close", "# no media\n"));
+    const auto engine = TestEngine::add("listener-window-close", "# no media\n");
 }
 
 TEST(WindowClose, ACloseRequestReleasesTheInputOnceAndEndsTheRenderLoop)
 {
-    TestApplication& app = engine().app;
+    TestApplication& app = TestEngine::app();
     auto* listener = new ProbeListener(app.window, app.camera);
     app.frameListener = listener;
     app.root->addFrameListener(listener);

@@ -10,8 +10,7 @@ using Journal = std::vector<std::string>;
 
 namespace
 {
-    ::testing::Environment* const environment =
-        ::testing::AddGlobalTestEnvironment(new EngineEnvironment("listener-window-events", "# no media\n"));
+    const auto engine = TestEngine::add("listener-window-events", "# no media\n");
 
     const Journal opening = {"log *** Initializing OIS ***", "create input system", "open keyboard",
                              "open mouse", "no joystick"};
@@ -33,8 +32,8 @@ protected:
         InputJournal::clear();
     }
 
-    Ogre::RenderWindow* window() { return engine().app.window; }
-    Ogre::Camera* camera() { return engine().app.camera; }
+    Ogre::RenderWindow* window() { return TestEngine::app().window; }
+    Ogre::Camera* camera() { return TestEngine::app().camera; }
 };
 
 TEST_F(WindowEvents, EachListenerOpensTheInputSystemForTheWindowAndReleasesItOnce)
@@ -63,7 +62,7 @@ TEST_F(WindowEvents, EachListenerOpensTheInputSystemForTheWindowAndReleasesItOnc
 
 TEST_F(WindowEvents, OnlyTheListenersOwnWindowClosingReleasesTheDevices)
 {
-    Ogre::RenderWindow* other = engine().app.root->createRenderWindow("Other window", 64, 64, false);
+    Ogre::RenderWindow* other = TestEngine::app().root->createRenderWindow("Other window", 64, 64, false);
     auto listener = std::make_unique<ProbeListener>(window(), camera());
     InputJournal::clear();
 
@@ -77,7 +76,7 @@ TEST_F(WindowEvents, OnlyTheListenersOwnWindowClosingReleasesTheDevices)
     listener.reset();
     EXPECT_EQ(InputJournal::entries(), release);
 
-    engine().app.root->destroyRenderTarget(other);
+    TestEngine::app().root->destroyRenderTarget(other);
 }
 
 TEST_F(WindowEvents, ResizingTheWindowResizesTheMouseArea)
@@ -91,7 +90,7 @@ TEST_F(WindowEvents, ResizingTheWindowResizesTheMouseArea)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (listener->mouse->getMouseState().width != 1024 && std::chrono::steady_clock::now() < deadline)
     {
-        engine().app.renderFrames(1);
+        TestEngine::app().renderFrames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(window()->getWidth(), 1024u);

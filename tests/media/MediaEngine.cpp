@@ -4,10 +4,8 @@
 
 namespace
 {
-    MediaEngine* const engine =
-        static_cast<MediaEngine*>(::testing::AddGlobalTestEnvironment(new MediaEngine));
+    const auto engine = TestEngine::add<MediaEngine>();
 
-    TestApplication*        runningApplication = nullptr;
     std::vector<GroupEvent> recordedEvents;
     bool                    terrainScenes = false;
 
@@ -87,25 +85,13 @@ namespace
     };
 }
 
-void MediaEngine::SetUp()
+MediaEngine::MediaEngine() : TestEngine("media") {}
+
+std::unique_ptr<TestApplication> MediaEngine::makeApplication()
 {
-    workspace.reset(new TestWorkspace("media"));
-    application.reset(new DemoLikeApplication());
+    auto application = std::make_unique<DemoLikeApplication>();
     application->listenerMaker = [](TestApplication&) {};
-    ASSERT_TRUE(application->setup());
-    runningApplication = application.get();
-}
-
-void MediaEngine::TearDown()
-{
-    runningApplication = nullptr;
-    application.reset();
-    workspace.reset();
-}
-
-TestApplication& MediaEngine::app()
-{
-    return *runningApplication;
+    return application;
 }
 
 const std::vector<GroupEvent>& MediaEngine::initialisation()

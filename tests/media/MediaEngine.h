@@ -1,12 +1,8 @@
 #ifndef MEDIA_ENGINE_H
 #define MEDIA_ENGINE_H
 
-#include "TestApplication.h"
-#include "TestWorkspace.h"
+#include "TestEngine.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,19 +19,16 @@ struct GroupEvent
 // directory. The group "Bootstrap" is initialised on its own first, and a
 // recorder then follows the initialisation of all the other groups, as the
 // loading bar does.
-class MediaEngine : public ::testing::Environment
+class MediaEngine : public TestEngine
 {
 public:
-    void SetUp() override;
-    void TearDown() override;
+    MediaEngine();
 
-    static TestApplication&              app();
     static const std::vector<GroupEvent>& initialisation();  // what the recorder saw
     static bool                          hasTerrainScenes();  // the terrain plug-in is loaded
 
-private:
-    std::unique_ptr<TestWorkspace>   workspace;    // run directory layout, worked in for the whole program
-    std::unique_ptr<TestApplication> application;
+protected:
+    std::unique_ptr<TestApplication> makeApplication() override;
 };
 
 #endif

@@ -7,7 +7,7 @@
 # of the shell's end-to-end test. Two damaged files do not end the program:
 # a damaged ogre.cfg only loses the dialog's preselection, and the frame
 # statistics overlay is optional.
-source "$(dirname "$0")/../support/e2e.sh"
+source "$VORLAN_HARNESS_DIR/e2e.sh"
 source "$(dirname "$0")/reliability.sh"
 
 # name | when it fails: before the dialog, or after it is accepted | how the file is broken | text the error names
@@ -50,9 +50,9 @@ for row in "${cases[@]}"; do
   eval "$breakage"
   before=$(snapshot)
 
-  start_demo
-  [ "$phase" = after ] && accept_dialog
-  box=$(wait_for_demo_window "An exception has occured!" 180) || { kill "$pid"; fail "$name: no error box: $(cat err.txt)"; }
+  start_program
+  [ "$phase" = after ] && answer_dialog accept
+  box=$(wait_for_window "An exception has occured!" 180) || { kill "$pid"; fail "$name: no error box: $(cat err.txt)"; }
   if [ "$phase" = before ]; then
     window_shown "Rendering Settings" && fail "$name: the dialog showed before the error"
     grep -q "_createRenderWindow" Ogre.log && fail "$name: a render window was made before the error"
@@ -61,8 +61,7 @@ for row in "${cases[@]}"; do
   grep -qaF "$named" err.txt || fail "$name: the error does not name '$named': $(cat err.txt)"
   sleep 0.3
   xdotool windowfocus --sync "$box" key Return
-  wait_exit "$pid" 60; status=$?
-  [ $status -eq 1 ] || fail "$name: exit status $status after the error box: $(tail -n 20 err.txt)"
+  expect_exit 1 "$name: the error box"
   no_sanitizer_report err.txt
   [ "$(snapshot)" = "$before" ] || { diff <(echo "$before") <(snapshot) >&2; fail "$name: files changed"; }
   cd "$VORLAN_TEST_WORK_DIR" && rm -rf "bad-input-$$"
@@ -72,29 +71,23 @@ echo "== ogre.cfg garbage: the dialog still shows, without a choice; Cancel ends
 e2e_workspace "bad-input"
 garbage ogre.cfg
 before=$(snapshot)
-start_demo
-dialog=$(wait_for_demo_window "Rendering Settings" 120) || fail "no configuration dialog: $(cat err.txt)"
+start_program
+dialog=$(wait_for_window "Rendering Settings" 120) || fail "no configuration dialog: $(cat err.txt)"
 sleep 0.5
 window_shown "An exception has occured!" && fail "an error box beside the dialog"
 click_in_window "$dialog" $CANCEL_X $CANCEL_Y
-wait_exit "$pid" 60; status=$?
-[ $status -eq 0 ] || fail "exit status $status after Cancel: $(tail -n 20 err.txt)"
-grep -qaF "An exception has occured!" err.txt && fail "an error was reported: $(cat err.txt)"
-no_sanitizer_report err.txt
+expect_clean_exit "Cancel"
 [ "$(snapshot)" = "$before" ] || fail "files changed"
 
 echo "== statistics overlay garbage: the statistics are optional (and hidden in the flight demo), so it flies"
 e2e_workspace "bad-input"
 garbage media/general/stats.overlay
 before=$(snapshot)
-start_demo
-accept_dialog
+start_program
+answer_dialog accept
 wait_flying
 xdotool key w key Escape
-wait_exit "$pid" 60; status=$?
-[ $status -eq 0 ] || fail "exit status $status after Escape: $(tail -n 20 err.txt)"
-grep -qaF "An exception has occured!" err.txt && fail "an error was reported: $(cat err.txt)"
-no_sanitizer_report err.txt
+expect_clean_exit "Escape"
 [ "$(snapshot)" = "$before" ] || fail "files changed"
 
 echo "all bad-input cases passed"

@@ -4,27 +4,24 @@
 # earlier screenshot included; a read-only ogre.cfg does not stop it.
 # (The framework's own screenshots never overwrite an earlier one: see the
 # listener's screenshot table.)
-source "$(dirname "$0")/../support/e2e.sh"
+source "$VORLAN_HARNESS_DIR/e2e.sh"
 source "$(dirname "$0")/reliability.sh"
 
 # Flies a moment and ends the flight with Escape: status 0, nothing reported.
 fly_and_quit() {
-  accept_dialog
+  answer_dialog accept
   wait_flying
   xdotool keydown w; sleep 1
   xdotool key Print; sleep 0.5
   xdotool keyup w key Escape
-  wait_exit "$pid" 60; local status=$?
-  [ $status -eq 0 ] || fail "exit status $status: $(tail -n 20 err.txt)"
-  grep -qaF "An exception has occured!" err.txt && fail "an error was reported: $(cat err.txt)"
-  no_sanitizer_report err.txt
+  expect_clean_exit "Escape"
 }
 
 echo "== A flight writes nothing but Ogre.log and ogre.cfg"
 e2e_workspace files
 echo "a screenshot of an earlier run" >screenshot_1.png
 before=$(snapshot)
-start_demo
+start_program
 fly_and_quit
 changed=$(diff <(echo "$before") <(snapshot) | grep '^[<>]' | awk '{ print $3 }' | sort -u)
 [ -z "$(echo "$changed" | grep -vx './ogre.cfg')" ] || fail "files written besides Ogre.log and ogre.cfg: $changed"
@@ -41,7 +38,7 @@ else
   read_only=(unshare -m sh -c 'mount --bind ogre.cfg ogre.cfg && mount -o remount,bind,ro ogre.cfg && exec ./VorlanDemo')
 fi
 before=$(snapshot)
-start_demo "${read_only[@]}"
+start_program "${read_only[@]}"
 fly_and_quit
 [ "$(snapshot)" = "$before" ] || fail "files changed"
 grep -q "ogre.cfg not saved" Ogre.log || fail "the failed save of ogre.cfg is not in the log"

@@ -2,6 +2,7 @@
 // over and over at a fixed time step, with the resident memory sampled on
 // the way. Once every leg of the flight has been flown, memory must level
 // off: whatever a frame takes, a later frame gives back.
+#include "SavedSettings.h"
 #include "ScriptedFlight.h"
 #include "TestWorkspace.h"
 #include "VorlanApplication.h"
@@ -68,33 +69,16 @@ namespace
         return resident * (sysconf(_SC_PAGESIZE) / 1024);
     }
 
-    // The flight demo as it ships, on the saved render settings instead of
-    // the dialog, in a small window: a frame's cost is mostly its pixels,
-    // and the memory a frame uses does not depend on them.
-    class LongFlightDemo : public VorlanApplication
-    {
-    public:
-        using ExampleApplication::setup;
-        using ExampleApplication::root;
-        using ExampleApplication::frameListener;
-
-    protected:
-        bool configure() override
-        {
-            if (!root->restoreConfig())
-                OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "the run directory needs a valid ogre.cfg",
-                            "LongFlightDemo::configure");
-            root->initialise(false);
-            window = root->createRenderWindow("OGRE Render Window", 320, 240, false);
-            return true;
-        }
-    };
 }
 
 TEST(LongFlight, ResidentMemoryLevelsOffAfterTheFirstPass)
 {
     TestWorkspace workspace("long-flight");
-    LongFlightDemo demo;
+    // The flight demo as it ships, in a small window: a frame's cost is
+    // mostly its pixels, and the memory a frame uses does not depend on them.
+    FromSavedSettings<VorlanApplication> demo;
+    demo.windowRequest.width = 320;
+    demo.windowRequest.height = 240;
     ASSERT_TRUE(demo.setup());
     ScriptedFlight flight(*static_cast<VorlanFrameListener*>(demo.frameListener));
 

@@ -3,7 +3,7 @@
 # resizes, focus lost to another window and regained, and close requests
 # during the flight and while the loading bar is still up. The program must
 # keep drawing through all of it and end cleanly on a close.
-source "$(dirname "$0")/../support/e2e.sh"
+source "$VORLAN_HARNESS_DIR/e2e.sh"
 source "$(dirname "$0")/reliability.sh"
 
 # Pixels of the render window's content as the screen shows it.
@@ -24,9 +24,9 @@ still_drawing() {
 
 echo "== During the flight: resizes, focus lost and regained, then a close request"
 e2e_workspace window-events
-start_demo
-accept_dialog
-wid=$(wait_for_demo_window "OGRE Render Window" 120) || fail "no render window"
+start_program
+answer_dialog accept
+wid=$(wait_for_window "OGRE Render Window" 120) || fail "no render window"
 wait_flying
 xdotool keydown w
 still_drawing "flying"
@@ -50,10 +50,7 @@ kill "$thief_pid"; wait "$thief_pid" 2>/dev/null
 
 xdotool keyup w
 wmctrl -i -c "$wid"
-wait_exit "$pid" 60; status=$?
-[ $status -eq 0 ] || fail "exit status $status after the close request: $(tail -n 20 err.txt)"
-grep -qaF "An exception has occured!" err.txt && fail "an error was reported: $(cat err.txt)"
-no_sanitizer_report err.txt
+expect_clean_exit "the close request"
 
 echo "== A close request while the loading bar is up ends the program cleanly"
 e2e_workspace window-events
@@ -62,16 +59,13 @@ e2e_workspace window-events
 mkdir padding
 for i in $(seq 1 400); do echo "// nothing but a step of the loading bar" >"padding/padding_$i.material"; done
 { cat "$VORLAN_RUN_DIR/resources.cfg"; printf '[General]\nFileSystem=padding\n'; } | replace resources.cfg
-start_demo
-accept_dialog
-wid=$(wait_for_demo_window "OGRE Render Window" 120) || fail "no render window"
+start_program
+answer_dialog accept
+wid=$(wait_for_window "OGRE Render Window" 120) || fail "no render window"
 wait_managed "$wid"
 wmctrl -i -c "$wid"
 grep -q "Initializing OIS" Ogre.log && fail "the loading ended before the close request was sent"
-wait_exit "$pid" 120; status=$?
-[ $status -eq 0 ] || fail "exit status $status after the close request: $(tail -n 20 err.txt)"
-grep -qaF "An exception has occured!" err.txt && fail "an error was reported: $(cat err.txt)"
+expect_clean_exit "the close request" 120
 grep -q "padding_400.material" Ogre.log || fail "the loading did not go on to its end"
-no_sanitizer_report err.txt
 
 echo "all window-event cases passed"

@@ -1,28 +1,22 @@
 #!/usr/bin/env bash
 # The real programs under the test display: the configuration dialog's two
 # answers, and a bad resources.cfg ending in the error box.
-source "$(dirname "$0")/../support/e2e.sh"
+source "$VORLAN_HARNESS_DIR/e2e.sh"
 blank_app="$1"
 
 echo "== Cancel ends quietly, without a render window"
 e2e_workspace shell-cancel
-./VorlanDemo >out.txt 2>&1 & pid=$!
-dialog=$(wait_for_window "Rendering Settings" 90) || { cat out.txt; fail "no configuration dialog"; }
-sleep 0.5
-click_in_window "$dialog" $CANCEL_X $CANCEL_Y
-wait_exit $pid 30; status=$?
-[ $status -eq 0 ] || fail "exit status $status after Cancel"
+start_program
+answer_dialog cancel
+expect_exit 0 "Cancel" 30
 grep -q "_createRenderWindow" Ogre.log && fail "a render window was created"
-[ -s out.txt ] && grep -q "exception" out.txt && fail "an error was reported"
+grep -q "exception" out.txt err.txt && fail "an error was reported"
 
 echo "== Accept opens the render window, cleared to opaque black"
 e2e_workspace shell-accept
-"$blank_app" >out.txt 2>&1 & pid=$!
-dialog=$(wait_for_window "Rendering Settings" 90) || { cat out.txt; fail "no configuration dialog"; }
-sleep 0.5
-click_in_window "$dialog" $ACCEPT_X $ACCEPT_Y
-wait_exit $pid 60; status=$?
-[ $status -eq 0 ] || { cat out.txt; fail "exit status $status"; }
+start_program "$blank_app"
+answer_dialog accept
+expect_exit 0 "Accept" 60
 grep -q '_createRenderWindow "OGRE Render Window", 800x600 windowed' Ogre.log || fail "no render window"
 [ -f frame.png ] || fail "no frame saved"
 [ "$(identify -format '%wx%h' frame.png)" = "800x600" ] || fail "frame is not 800x600"
@@ -33,14 +27,13 @@ e2e_workspace shell-bad-resources
 rm resources.cfg
 printf '[General]\nNoSuchArchive=media\n' > resources.cfg
 before=$(md5sum resources.cfg)
-./VorlanDemo >out.txt 2>err.txt & pid=$!
+start_program
 box=$(wait_for_window "An exception has occured!") || fail "no error box"
 grep -q "NoSuchArchive" err.txt || fail "the error text does not name the problem"
 xdotool search --name "Rendering Settings" >/dev/null && fail "the dialog appeared before the error"
 sleep 0.3
 xdotool windowfocus --sync "$box" key Return
-wait_exit $pid 20; status=$?
-[ $status -eq 1 ] || fail "exit status $status after the error box"
+expect_exit 1 "the error box" 20
 [ "$(md5sum resources.cfg)" = "$before" ] || fail "resources.cfg changed"
 
 echo "== Without a display: the error on standard error, status 1"

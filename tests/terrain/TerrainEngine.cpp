@@ -8,9 +8,7 @@
 
 namespace
 {
-TerrainEngine* const engine =
-    static_cast<TerrainEngine*>(::testing::AddGlobalTestEnvironment(new TerrainEngine));
-TestApplication* runningApplication = nullptr;
+const auto engine = TestEngine::add<TerrainEngine>();
 std::string fixtureFolder;
 
 class TerrainApplication : public TestApplication
@@ -38,14 +36,11 @@ void makeFixtures()
 }
 }
 
-TestApplication& TerrainEngine::app()
-{
-    return *runningApplication;
-}
+TerrainEngine::TerrainEngine() : TestEngine("terrain", "# the tests add their own locations\n") {}
 
 Ogre::SceneManager* TerrainEngine::scene()
 {
-    return runningApplication->sceneManager;
+    return app().sceneManager;
 }
 
 Ogre::Terrain* TerrainEngine::terrain()
@@ -60,17 +55,16 @@ std::string TerrainEngine::fixture(const std::string& name)
     return fixtureFolder + "/" + name;
 }
 
-void TerrainEngine::SetUp()
+std::unique_ptr<TestApplication> TerrainEngine::makeApplication()
 {
-    workspace.reset(new TestWorkspace("terrain"));
-    workspace->write("resources.cfg", "# the tests add their own locations\n");
-
-    application.reset(new TerrainApplication());
+    auto application = std::make_unique<TerrainApplication>();
     application->listenerMaker = [](TestApplication&) {};
-    ASSERT_TRUE(application->setup());
-    runningApplication = application.get();
+    return application;
+}
 
-    fixtureFolder = workspace->file("fixtures");
+void TerrainEngine::started()
+{
+    fixtureFolder = workspace().file("fixtures");
     std::filesystem::create_directories(fixtureFolder);
     makeFixtures();
     // More files are written later by the tests that need broken ones; a
@@ -79,11 +73,8 @@ void TerrainEngine::SetUp()
     Ogre::ResourceGroupManager::getSingleton().initialiseResourceGroup("TerrainFixtures");
 }
 
-void TerrainEngine::TearDown()
+void TerrainEngine::stopping()
 {
     // The engine's shutdown releases a terrain still in place.
     scene()->setWorldGeometry("terrain.cfg");
-    runningApplication = nullptr;
-    application.reset();
-    workspace.reset();
 }

@@ -2,22 +2,15 @@
 #define TEST_APPLICATION_H
 
 #include "ExampleApplication.h"
+#include "SavedSettings.h"
 
 #include <functional>
 
-// An application for tests: it takes the render-system settings saved in
-// ogre.cfg instead of showing the configuration dialog, and opens its
-// members and steps to the test.
-class TestApplication : public ExampleApplication
+// The framework's shell for tests, on the saved render settings, with the
+// scene and the frame listener given by the test.
+class TestApplication : public FromSavedSettings<ExampleApplication>
 {
 public:
-    using ExampleApplication::setup;
-    using ExampleApplication::root;
-    using ExampleApplication::camera;
-    using ExampleApplication::sceneManager;
-    using ExampleApplication::frameListener;
-    using ExampleApplication::window;
-
     std::function<void(TestApplication&)> sceneBuilder;  // the scene; empty leaves it blank
     std::function<void(TestApplication&)> listenerMaker; // replaces createFrameListener when set
 
@@ -25,7 +18,6 @@ public:
     void renderFrames(int count);
 
 protected:
-    bool configure() override;
     void createScene() override;
     void createFrameListener() override;
 };

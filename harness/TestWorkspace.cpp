@@ -3,12 +3,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 TestWorkspace::TestWorkspace(const std::string& name)
 {
+    if (!fs::exists(fs::path(VORLAN_RUN_DIR) / "ogre.cfg"))
+        throw std::runtime_error(std::string("no ogre.cfg in ") + VORLAN_RUN_DIR + ": build the project first");
     previousDir = fs::current_path().string();
     fs::path dir = fs::path(VORLAN_TEST_WORK_DIR) / (name + "-" + std::to_string(getpid()));
     fs::remove_all(dir);

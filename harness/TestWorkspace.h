@@ -3,9 +3,11 @@
 
 #include <string>
 
-// A fresh working folder for one test, laid out like the run directory:
-// the engine's and the demo's files are linked in, ogre.cfg is a copy.
-// The process works in it until the workspace goes away.
+// A fresh working folder for one test or benchmark run, laid out like the
+// run directory: the engine's and the demo's files are linked in, ogre.cfg
+// is a copy, and the user's Ogre.log and screenshots stay out. The process
+// works in it until the workspace goes away; the folder is kept for a look
+// afterwards.
 class TestWorkspace
 {
 public:

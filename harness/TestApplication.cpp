@@ -1,15 +1,5 @@
 #include "TestApplication.h"
 
-#include <stdexcept>
-
-bool TestApplication::configure()
-{
-    if (!root->restoreConfig())
-        throw std::runtime_error("tests need a valid ogre.cfg in the run directory");
-    window = root->initialise(true, "OGRE Render Window");
-    return true;
-}
-
 void TestApplication::createScene()
 {
     if (sceneBuilder)

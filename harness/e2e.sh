@@ -1,0 +1,116 @@
+# Shell helpers for end-to-end tests of real programs under the test
+# display. Source it from a test script registered with
+# vorlan_add_script_test, which sets VORLAN_RUN_DIR, VORLAN_TEST_WORK_DIR
+# and VORLAN_HARNESS_DIR. The program started last is $pid; its standard
+# output and error go to out.txt and err.txt in the workspace.
+set -u
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A fresh folder laid out like the run directory, made the current one.
+e2e_workspace() {
+  local dir="$VORLAN_TEST_WORK_DIR/$1-$$"
+  rm -rf "$dir"; mkdir -p "$dir"
+  local entry leaf
+  for entry in "$VORLAN_RUN_DIR"/*; do
+    leaf=$(basename "$entry")
+    case "$leaf" in
+      Ogre.log|screenshot_*) ;;
+      ogre.cfg) cp "$entry" "$dir/" ;;
+      *) ln -s "$entry" "$dir/$leaf" ;;
+    esac
+  done
+  cd "$dir" || fail "cannot enter $dir"
+}
+
+# Starts a program (the demo by default) in the workspace, with a home and
+# a temporary folder of its own inside it, so that whatever it writes
+# there stays in sight. Notes the windows already on the display, which
+# wait_for_window then passes over. Sets pid.
+start_program() {
+  mkdir -p home tmp
+  earlier_windows=$(xdotool search --name . 2>/dev/null)
+  HOME="$PWD/home" TMPDIR="$PWD/tmp" "${@:-./VorlanDemo}" >out.txt 2>err.txt &
+  pid=$!
+}
+
+# Prints the id of the first window whose title matches, waiting up to
+# $2 seconds (default 30); prints nothing and fails when none appears.
+# Windows that were there before the last start_program do not count.
+wait_for_window() {
+  local name="$1" limit="${2:-30}" wid i
+  for i in $(seq 1 $((limit * 5))); do
+    wid=$(xdotool search --name "^$name\$" 2>/dev/null | grep -vxF "${earlier_windows:-none}" | head -n 1)
+    [ -n "$wid" ] && { echo "$wid"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
+# Waits until the program flies: the frame listener opens the input
+# devices as the last step of start-up, and says so in Ogre.log.
+wait_flying() {
+  local limit="${1:-120}" i
+  for i in $(seq 1 $((limit * 10))); do
+    grep -q "Initializing OIS" Ogre.log 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before it flew: $(tail -n 20 err.txt 2>/dev/null)"
+    sleep 0.1
+  done
+  fail "the program did not finish loading"
+}
+
+# Waits up to $2 seconds for process $1 to end; its exit status becomes
+# ours. A process that does not end is killed and reported as 124.
+wait_exit() {
+  local pid="$1" limit="${2:-60}" i
+  for i in $(seq 1 $((limit * 10))); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; return $?; }
+    sleep 0.1
+  done
+  kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+  return 124
+}
+
+# Waits up to $3 seconds (default 60) for $pid to end with status $1;
+# $2 says after what, for the failure.
+expect_exit() {
+  local expected="$1" after="$2" limit="${3:-60}" status
+  wait_exit "$pid" "$limit"; status=$?
+  [ "$status" -eq "$expected" ] ||
+    fail "exit status $status after $after, not $expected: $(tail -n 20 err.txt 2>/dev/null)"
+}
+
+# Fails when standard error (file $1) holds a sanitizer's report.
+no_sanitizer_report() {
+  if grep -qaE "ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: [A-Za-z]+Sanitizer" "$1"; then
+    grep -aE -A12 "ERROR: |runtime error:" "$1" | head -n 40 >&2
+    fail "a sanitizer report"
+  fi
+}
+
+# A clean end: status 0, no error reported and no sanitizer report.
+expect_clean_exit() {
+  expect_exit 0 "$1" "${2:-60}"
+  grep -qaF "An exception has occured!" err.txt && fail "an error was reported after $1: $(cat err.txt)"
+  no_sanitizer_report err.txt
+}
+
+# Clicks at a point given relative to a window's top-left corner.
+click_in_window() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# The configuration dialog's buttons, relative to its window.
+ACCEPT_X=446; ACCEPT_Y=352
+CANCEL_X=376; CANCEL_Y=352
+
+# Clicks a button of the configuration dialog once it shows: accept or cancel.
+answer_dialog() {
+  local dialog
+  dialog=$(wait_for_window "Rendering Settings" 120) || fail "no configuration dialog: $(tail -n 20 err.txt 2>/dev/null)"
+  sleep 0.5
+  case "$1" in
+    accept) click_in_window "$dialog" $ACCEPT_X $ACCEPT_Y ;;
+    cancel) click_in_window "$dialog" $CANCEL_X $CANCEL_Y ;;
+  esac
+}
