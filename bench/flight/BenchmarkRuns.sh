@@ -2,14 +2,21 @@
 # The flight benchmark runs to its end and reports every figure, and two
 # runs render the same frames. Its timings are not judged here.
 #   BenchmarkRuns.sh FLIGHT_BENCHMARK
-set -uo pipefail
+source "$VORLAN_HARNESS_DIR/e2e.sh"
+set -o pipefail
 benchmark="$1"
 shots=$(mktemp -d)
 trap 'rm -rf "$shots"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+
+seconds_flown=4
+frames_a_second=60      # the benchmark's fixed step
+# The frames of the screenshots it keeps by then (at 0.5 and 3.5 s) are
+# read back, so they are left out of the frame times.
+screenshots_by_then=2
+frames_measured=$((seconds_flown * frames_a_second - screenshots_by_then))
 
 for run in first second; do
-  out=$("$benchmark" --seconds 4 --screenshots "$shots/$run" 2>&1) || fail "the $run run failed: $out"
+  out=$("$benchmark" --seconds $seconds_flown --screenshots "$shots/$run" 2>&1) || fail "the $run run failed: $out"
 done
 
 json=$(grep '^{' <<<"$out") || fail "no JSON line: $out"
@@ -17,7 +24,7 @@ for key in startup_s load_s terrain_s frame_ms_median frame_ms_p95 fps floor_ms_
            triangles batches step_us peak_rss_mb; do
   grep -q "\"$key\": [0-9]" <<<"$json" || fail "no figure for $key: $json"
 done
-grep -q '"frames": 238,' <<<"$json" || fail "frames flown: $json"
+grep -q "\"frames\": $frames_measured," <<<"$json" || fail "frames measured, not $frames_measured: $json"
 
 # The 0.5 s frame has only the ship; by 3.5 s its jet's particles show too.
 for shot in flight_00.5s.png flight_03.5s.png; do

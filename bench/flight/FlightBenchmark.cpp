@@ -13,6 +13,8 @@
 //
 // It prints a table for people and, last, one JSON line for scripts.
 
+#include "GroupRecorder.h"
+#include "Measures.h"
 #include "SavedSettings.h"
 #include "ScriptedFlight.h"
 #include "TestWorkspace.h"
@@ -81,62 +83,6 @@ double secondsSinceProcessStart()
     return now.tv_sec + now.tv_nsec / 1e9 - startTicks / sysconf(_SC_CLK_TCK);
 }
 
-// Largest resident set the process has had, in megabytes.
-double peakResidentMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    double kilobytes = 0;
-    while (status >> key)
-    {
-        if (key == "VmHWM:")
-        {
-            status >> kilobytes;
-            break;
-        }
-        status.ignore(1024, '\n');
-    }
-    return kilobytes / 1024;
-}
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index = static_cast<size_t>(std::lround(fraction * (values.size() - 1)));
-    return values[index];
-}
-
-double mean(const std::vector<double>& values)
-{
-    double sum = 0;
-    for (double value : values)
-        sum += value;
-    return values.empty() ? 0 : sum / values.size();
-}
-
-// Times the terrain's build inside the scene's creation: from the opening
-// of its description to the end of its last world-geometry stage. Image
-// decoding and other work before the first stage count too.
-class TerrainClock : public Ogre::ResourceGroupListener, public Ogre::ResourceLoadingListener
-{
-public:
-    Ogre::DataStreamPtr resourceLoading(const Ogre::String& name, const Ogre::String&, Ogre::Resource*) override
-    {
-        if (name == "terrain.cfg" && !started)
-            started = true, begin = Clock::now();
-        return Ogre::DataStreamPtr();
-    }
-    void worldGeometryStageEnded() override { end = Clock::now(); }
-
-    double seconds() const { return started ? secondsBetween(begin, end) : 0; }
-
-private:
-    bool              started = false;
-    Clock::time_point begin, end;
-};
-
 // The demo exactly as it ships, but set up from the saved render settings
 // at a fixed window size, with a clock on each step of its start-up.
 class BenchmarkedDemo : public FromSavedSettings<VorlanApplication>
@@ -165,7 +111,16 @@ public:
     VorlanFlyCharacter*   ship() const { return character; }
     Ogre::SceneManager*   scene() const { return sceneManager; }
     const StartUp&        startUp() const { return times; }
-    const TerrainClock&   terrainClock() const { return terrainTime; }
+    // The terrain's build inside the scene's creation: from the opening of
+    // its description to the end of its last world-geometry stage. Image
+    // decoding and other work before the first stage count too.
+    double terrainSeconds() const
+    {
+        for (const GroupRecorder::Event& event : sceneLoading.events)
+            if (event.kind == "open" && event.name == "terrain.cfg")
+                return sceneLoading.secondsFromTo(event, "stage end");
+        return 0;
+    }
 
 protected:
     bool configure() override
@@ -190,12 +145,9 @@ protected:
 
     void createScene() override
     {
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        groups.addResourceGroupListener(&terrainTime);
-        groups.setLoadingListener(&terrainTime);
+        sceneLoading.start(true);
         VorlanApplication::createScene();
-        groups.setLoadingListener(nullptr);
-        groups.removeResourceGroupListener(&terrainTime);
+        sceneLoading.stop();
         times.scene = lap();
     }
 
@@ -215,7 +167,7 @@ private:
     }
 
     StartUp            times;
-    TerrainClock       terrainTime;
+    GroupRecorder      sceneLoading;
     Clock::time_point  mark;
 };
 
@@ -268,16 +220,6 @@ struct Results
     double peakMegabytes = 0;
     double startupMegabytes = 0;                  // peak memory at the first frame
 };
-
-// Processor time of the whole process: with a software renderer, the
-// rasteriser's threads count too. Less sensitive than wall time to other
-// programs on a busy machine.
-double processorSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
 
 FrameRecord renderFrame(Ogre::Root& root, Ogre::RenderWindow& window, Ogre::Real step, const char* leg)
 {
@@ -386,14 +328,14 @@ std::vector<double> secondsOf(const std::vector<FrameRecord>& frames, double Fra
 void report(const BenchmarkedDemo& demo, const Results& results, Ogre::Real flown)
 {
     const BenchmarkedDemo::StartUp& s = demo.startUp();
-    const double terrain = demo.terrainClock().seconds();
+    const double terrain = demo.terrainSeconds();
     const std::vector<double> floorTimes = secondsOf(results.floor), flightTimes = secondsOf(results.flight);
-    const double floorMedian = percentile(floorTimes, 0.5) * 1e3;
-    const double median = percentile(flightTimes, 0.5) * 1e3;
+    const double floorMedian = median(floorTimes) * 1e3;
+    const double flightMedian = median(flightTimes) * 1e3;
     const double p95 = percentile(flightTimes, 0.95) * 1e3;
-    const double fps = median > 0 ? 1e3 / median : 0;
-    const double cpuMedian = percentile(secondsOf(results.flight, &FrameRecord::cpuSeconds), 0.5) * 1e3;
-    const double ratio = floorMedian > 0 ? median / floorMedian : 0;
+    const double fps = flightMedian > 0 ? 1e3 / flightMedian : 0;
+    const double cpuMedian = median(secondsOf(results.flight, &FrameRecord::cpuSeconds)) * 1e3;
+    const double ratio = floorMedian > 0 ? flightMedian / floorMedian : 0;
     std::vector<double> triangles, batches;
     for (const FrameRecord& frame : results.flight)
     {
@@ -401,7 +343,7 @@ void report(const BenchmarkedDemo& demo, const Results& results, Ogre::Real flow
         batches.push_back(double(frame.batches));
     }
     const double stepMicroseconds = mean(results.stepSeconds) * 1e6;
-    const double stepMedian = percentile(results.stepSeconds, 0.5) * 1e6;
+    const double stepMedian = median(results.stepSeconds) * 1e6;
     const Ogre::RenderSystem* renderer = demo.engine()->getRenderSystem();
     const Ogre::String device = renderer->getCapabilities()->getDeviceName();
     auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
@@ -422,11 +364,11 @@ void report(const BenchmarkedDemo& demo, const Results& results, Ogre::Real flow
                 STARTUP_TARGET_S, verdict(results.startup <= STARTUP_TARGET_S));
     std::printf("Frames                                     ms\n");
     std::printf("  empty scene (floor), median              %7.2f\n", floorMedian);
-    std::printf("  flight, median                           %7.2f   %.0f frames a second\n", median, fps);
+    std::printf("  flight, median                           %7.2f   %.0f frames a second\n", flightMedian, fps);
     std::printf("  flight, 95th percentile                  %7.2f\n", p95);
     std::printf("  flight median / floor median             %7.2f\n", ratio);
     std::printf("  processor time, median: floor, flight    %7.2f, %.2f\n",
-                percentile(secondsOf(results.floor, &FrameRecord::cpuSeconds), 0.5) * 1e3, cpuMedian);
+                median(secondsOf(results.floor, &FrameRecord::cpuSeconds)) * 1e3, cpuMedian);
     std::printf("  triangles, batches per frame (mean)      %7.0f, %.1f\n\n", mean(triangles), mean(batches));
     std::printf("Flight step (input, ray query, chase camera), us\n");
     std::printf("  in the flight: mean %.2f, median %.2f     target <= %.0f: %s\n", stepMicroseconds, stepMedian,
@@ -457,8 +399,8 @@ void report(const BenchmarkedDemo& demo, const Results& results, Ogre::Real flow
             cpuTimes.push_back(frame->cpuSeconds);
             legTriangles.push_back(double(frame->triangles));
         }
-        std::printf("  %-36s %6zu   %9.2f   %12.2f   %9.0f\n", leg, times.size(), percentile(times, 0.5) * 1e3,
-                    percentile(cpuTimes, 0.5) * 1e3, mean(legTriangles));
+        std::printf("  %-36s %6zu   %9.2f   %12.2f   %9.0f\n", leg, times.size(), median(times) * 1e3,
+                    median(cpuTimes) * 1e3, mean(legTriangles));
     }
 
     std::printf("\n{\"startup_s\": %.3f, \"load_s\": %.3f, \"terrain_s\": %.3f, \"frame_ms_median\": %.3f, "
@@ -467,7 +409,7 @@ void report(const BenchmarkedDemo& demo, const Results& results, Ogre::Real flow
                 "\"peak_rss_mb\": %.1f, "
                 "\"step_us_warm\": %.2f, \"first_frame_s\": %.3f, \"frames\": %zu, \"lifted_frames\": %zu, "
                 "\"render_system\": \"%s\"}\n",
-                results.startup, s.resources, terrain, median, p95, fps, floorMedian, ratio, cpuMedian, mean(triangles),
+                results.startup, s.resources, terrain, flightMedian, p95, fps, floorMedian, ratio, cpuMedian, mean(triangles),
                 mean(batches), stepMicroseconds, results.peakMegabytes, results.warmStepSeconds * 1e6,
                 results.firstFrame, results.flight.size(),
                 results.liftedFrames, renderer->getName().c_str());
@@ -530,7 +472,7 @@ int main(int argc, char** argv)
             demo.engine()->renderOneFrame(0);
             results.firstFrame = secondsBetween(firstFrameStart, Clock::now());
             results.startup = secondsSinceProcessStart();
-            results.startupMegabytes = peakResidentMegabytes();
+            results.startupMegabytes = residentMemory().peakMegabytes;
 
             // 2. The floor, then 3. the flight, with the listener fed and timed.
             demo.engine()->removeFrameListener(demo.listener());
@@ -538,7 +480,7 @@ int main(int argc, char** argv)
             fly(demo, options.seconds, options.screenshotFolder, options.trace, results);
             demo.engine()->addFrameListener(demo.listener());
 
-            results.peakMegabytes = peakResidentMegabytes();
+            results.peakMegabytes = residentMemory().peakMegabytes;
             report(demo, results, options.seconds);
         }
         fs::current_path(VORLAN_TEST_WORK_DIR);

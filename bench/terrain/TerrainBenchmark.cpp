@@ -7,12 +7,13 @@
 //   terrain_benchmark [folder]   the folder holds terrain.cfg and its files;
 //                                without it a terrain is made in code.
 
+#include "GroupRecorder.h"
+#include "Measures.h"
 #include "SavedSettings.h"
 #include "TestWorkspace.h"
 
 #include <Ogre.h>
 
-#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -134,40 +135,11 @@ void makeTerrain(const fs::path& folder)
         << "DetailTile=3\n";
 }
 
-double cpuMilliseconds(clockid_t clock)
+double threadCpuMilliseconds()
 {
     timespec t{};
-    clock_gettime(clock, &t);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// Times each part of the build as a loading screen sees it.
-class BuildTimes : public Ogre::ResourceGroupListener
-{
-public:
-    void resourceGroupLoadStarted(const Ogre::String& group, size_t) override { begin(group); }
-    void resourceGroupLoadEnded(const Ogre::String&) override { end(); }
-    void worldGeometryStageStarted(const Ogre::String& description) override { begin(description); }
-    void worldGeometryStageEnded() override { end(); }
-
-    void print() const
-    {
-        for (const auto& part : parts)
-            std::printf("  %7.1f ms  %s\n", part.second, part.first.c_str());
-    }
-
-private:
-    void begin(const Ogre::String& what) { parts.emplace_back(what, 0); start = Clock::now(); }
-    void end() { parts.back().second = millisecondsSince(start); }
-
-    std::vector<std::pair<Ogre::String, double>> parts;
-    Clock::time_point start;
-};
-
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values[static_cast<size_t>(fraction * (values.size() - 1))];
 }
 
 double heightBelow(Ogre::RaySceneQuery* query, Ogre::Real x, Ogre::Real z)
@@ -228,14 +200,15 @@ int main(int argc, char** argv)
     lamp->setPosition(0, 500, 0);
     scene->setAmbientLight(Ogre::ColourValue(0.3f, 0.3f, 0.3f));
 
-    BuildTimes buildTimes;
-    groups.addResourceGroupListener(&buildTimes);
-    const double buildCpuStart = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+    // Each part of the build as a loading screen sees it.
+    GroupRecorder buildParts;
+    buildParts.start();
+    const double buildCpuStart = threadCpuMilliseconds();
     const Clock::time_point buildStart = Clock::now();
     scene->setWorldGeometry("terrain.cfg");
     const double buildMs = millisecondsSince(buildStart);
-    const double buildCpuMs = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - buildCpuStart;
-    groups.removeResourceGroupListener(&buildTimes);
+    const double buildCpuMs = threadCpuMilliseconds() - buildCpuStart;
+    buildParts.stop();
 
     Ogre::RaySceneQuery* query = scene->createRayQuery(Ogre::Ray());
 
@@ -256,14 +229,14 @@ int main(int argc, char** argv)
         camera->setPosition(eye);
         camera->lookAt(sight);
 
-        const double cpuStart = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double cpuStart = processorSeconds();
         const Clock::time_point start = Clock::now();
         root->renderOneFrame();
         const double ms = millisecondsSince(start);
         if (frame >= WARM_FRAMES)
         {
             frameMs.push_back(ms);
-            frameCpuMs.push_back(cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart);
+            frameCpuMs.push_back((processorSeconds() - cpuStart) * 1e3);
             triangles.push_back(window->getStatistics().triangleCount);
             batches.push_back(window->getStatistics().batchCount);
         }
@@ -280,22 +253,21 @@ int main(int argc, char** argv)
     }
     const double rayUs = millisecondsSince(rayStart) * 1000 / RAY_QUERIES;
     scene->destroyQuery(query);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
 
     std::printf("terrain:                %s\n", (media / "terrain.cfg").c_str());
     std::printf("terrain build:          %.1f ms (%.1f ms on the main thread's CPU), by stage:\n",
                 buildMs, buildCpuMs);
-    buildTimes.print();
+    for (const GroupRecorder::Span& part : buildParts.spans())
+        std::printf("  %7.1f ms  %s\n", part.seconds * 1e3, part.name.c_str());
     std::printf("frame time:             median %.2f ms, 95th percentile %.2f ms (%d frames, %ux%u)\n",
-                percentile(frameMs, 0.5), percentile(frameMs, 0.95), FRAMES,
+                median(frameMs), percentile(frameMs, 0.95), FRAMES,
                 window->getWidth(), window->getHeight());
     std::printf("frame CPU time:         median %.2f ms, all threads of the process (steadier on a busy machine)\n",
-                percentile(frameCpuMs, 0.5));
+                median(frameCpuMs));
     std::printf("per frame:              %.0f triangles, %.0f batches (median)\n",
-                percentile(triangles, 0.5), percentile(batches, 0.5));
+                median(triangles), median(batches));
     std::printf("downward ray query:     %.3f us (mean of %d, heights sum %.0f)\n", rayUs, RAY_QUERIES, heightSum);
-    std::printf("peak memory:            %.1f MB\n", usage.ru_maxrss / 1024.0);
+    std::printf("peak memory:            %.1f MB\n", residentMemory().peakMegabytes);
     std::printf("last frame:             %s\n", (work / "terrain_benchmark.png").c_str());
 
     delete root;

@@ -2,6 +2,7 @@
 #include "ChaseCamera.h"
 #include "ExampleFrameListener.h"
 #include "FlightDemoUnderTest.h"
+#include "GroupRecorder.h"
 #include "TestWorkspace.h"
 #include "VorlanFlyCharacter.h"
 #include "VorlanFrameListener.h"
@@ -34,24 +35,6 @@ namespace
         window->swapBuffers();
     }
 
-    // Follows the terrain's loading stages after the loading bar has drawn
-    // each one, and keeps a picture of the first.
-    class TerrainStages : public Ogre::ResourceGroupListener
-    {
-    public:
-        explicit TerrainStages(Ogre::RenderWindow* window) : window(window) {}
-
-        void worldGeometryStageEnded() override
-        {
-            fills.push_back(width("Core/LoadPanel/Bar/Progress"));
-            if (fills.size() == 1)
-                savePicture(window, "loading-terrain.png");
-        }
-
-        Ogre::RenderWindow*      window;
-        std::vector<Ogre::Real>  fills;   // the bar's fill after each stage
-    };
-
     // Notes what the loading screen shows on either side of the scene's
     // creation and during the terrain's stages, with pictures of it.
     class ObservedFlightDemo : public FlightDemoUnderTest
@@ -68,12 +51,19 @@ namespace
             fillBeforeScene = width("Core/LoadPanel/Bar/Progress");
             savePicture(window, "loading.png");
 
-            TerrainStages stages(window);
-            Ogre::ResourceGroupManager::getSingleton().addResourceGroupListener(&stages);
+            // The terrain's loading stages, after the loading bar has drawn
+            // each one, with a picture of the first.
+            GroupRecorder stages;
+            stages.onEvent = [this](const GroupRecorder::Event& event) {
+                if (event.kind != "stage end")
+                    return;
+                fillsAtTerrainStages.push_back(width("Core/LoadPanel/Bar/Progress"));
+                if (fillsAtTerrainStages.size() == 1)
+                    savePicture(window, "loading-terrain.png");
+            };
+            stages.start();
             FlightDemoUnderTest::createScene();
-            Ogre::ResourceGroupManager::getSingleton().removeResourceGroupListener(&stages);
-
-            fillsAtTerrainStages = stages.fills;
+            stages.stop();
             fillAfterScene = width("Core/LoadPanel/Bar/Progress");
             barShownAfterScene = overlay("Core/LoadOverlay")->isVisible();
         }

@@ -18,21 +18,21 @@ namespace
     const int    scriptGroupCount = 2;
 
     // Prints what the engine reported, one group per line, for the record.
-    void printInitialisation(const std::vector<GroupEvent>& events)
+    void printInitialisation(const std::vector<GroupRecorder::Event>& events)
     {
-        for (const GroupEvent& e : events)
-            if (e.kind == "scriptingStarted")
+        for (const GroupRecorder::Event& e : events)
+            if (e.kind == "scripting")
                 std::cout << "  scripting " << e.name << ": " << e.count << " announced\n";
-            else if (e.kind == "scriptEnded")
+            else if (e.kind == "script end")
                 std::cout << "    parsed " << e.name << "\n";
-            else if (e.kind != "scriptStarted" && e.kind != "scriptingEnded")
+            else if (e.kind != "script" && e.kind != "scripting end")
                 std::cout << "  " << e.kind << " " << e.name << "\n";
     }
 }
 
 TEST(LoadingLayout, scriptPhaseAfterBootstrapFillsExactlyItsShare)
 {
-    const std::vector<GroupEvent>& events = MediaEngine::initialisation();
+    const std::vector<GroupRecorder::Event>& events = MediaEngine::initialisation();
     printInitialisation(events);
 
     std::vector<std::string> groupsWithScripts;
@@ -41,9 +41,9 @@ TEST(LoadingLayout, scriptPhaseAfterBootstrapFillsExactlyItsShare)
     size_t announced = 0;
     size_t parsed = 0;
     std::string group;
-    for (const GroupEvent& e : events)
+    for (const GroupRecorder::Event& e : events)
     {
-        if (e.kind == "scriptingStarted")
+        if (e.kind == "scripting")
         {
             group = e.name;
             announced = e.count;
@@ -52,16 +52,16 @@ TEST(LoadingLayout, scriptPhaseAfterBootstrapFillsExactlyItsShare)
             if (announced)
                 groupsWithScripts.push_back(group);
         }
-        else if (e.kind == "scriptEnded")
+        else if (e.kind == "script end")
         {
             ++parsed;
             fill += step;
         }
-        else if (e.kind == "scriptStarted")
+        else if (e.kind == "script")
         {
             continue;
         }
-        else if (e.kind == "scriptingEnded")
+        else if (e.kind == "scripting end")
         {
             EXPECT_EQ(announced, parsed) << "group " << group << " parsed a different number of scripts than it announced";
         }
@@ -80,7 +80,7 @@ TEST(LoadingLayout, bootstrapIsInitialisedBeforeTheOthersAndAlone)
 {
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     EXPECT_TRUE(groups.isResourceGroupInitialised("Bootstrap"));
-    for (const GroupEvent& e : MediaEngine::initialisation())
+    for (const GroupRecorder::Event& e : MediaEngine::initialisation())
         EXPECT_NE("Bootstrap", e.name) << e.kind;
     for (const char* script : {"loading.overlay", "loading.material", "loading.fontdef"})
         EXPECT_EQ("Bootstrap", groups.findGroupContainingResource(script)) << script;

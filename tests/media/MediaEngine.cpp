@@ -6,53 +6,8 @@ namespace
 {
     const auto engine = TestEngine::add<MediaEngine>();
 
-    std::vector<GroupEvent> recordedEvents;
+    std::vector<GroupRecorder::Event> recordedEvents;
     bool                    terrainScenes = false;
-
-    class GroupRecorder : public Ogre::ResourceGroupListener
-    {
-    public:
-        void resourceGroupScriptingStarted(const Ogre::String& group, size_t scriptCount) override
-        {
-            recordedEvents.push_back({"scriptingStarted", group, scriptCount});
-        }
-        void scriptParseStarted(const Ogre::String& script, bool&) override
-        {
-            recordedEvents.push_back({"scriptStarted", script, 0});
-        }
-        void scriptParseEnded(const Ogre::String& script, bool) override
-        {
-            recordedEvents.push_back({"scriptEnded", script, 0});
-        }
-        void resourceGroupScriptingEnded(const Ogre::String& group) override
-        {
-            recordedEvents.push_back({"scriptingEnded", group, 0});
-        }
-        void resourceGroupLoadStarted(const Ogre::String& group, size_t resourceCount) override
-        {
-            recordedEvents.push_back({"loadStarted", group, resourceCount});
-        }
-        void resourceLoadStarted(const Ogre::ResourcePtr& resource) override
-        {
-            recordedEvents.push_back({"resourceStarted", resource->getName(), 0});
-        }
-        void resourceLoadEnded() override
-        {
-            recordedEvents.push_back({"resourceEnded", "", 0});
-        }
-        void worldGeometryStageStarted(const Ogre::String& description) override
-        {
-            recordedEvents.push_back({"stageStarted", description, 0});
-        }
-        void worldGeometryStageEnded() override
-        {
-            recordedEvents.push_back({"stageEnded", "", 0});
-        }
-        void resourceGroupLoadEnded(const Ogre::String& group) override
-        {
-            recordedEvents.push_back({"loadEnded", group, 0});
-        }
-    };
 
     // The flight demo's order: the terrain scene manager (when its plug-in
     // is there, since it adds resource groups of its own), then "Bootstrap"
@@ -71,13 +26,14 @@ namespace
         void createResourceListener() override
         {
             Ogre::ResourceGroupManager::getSingleton().initialiseResourceGroup("Bootstrap");
-            Ogre::ResourceGroupManager::getSingleton().addResourceGroupListener(&recorder);
+            recorder.start();
         }
 
         void loadResources() override
         {
             TestApplication::loadResources();
-            Ogre::ResourceGroupManager::getSingleton().removeResourceGroupListener(&recorder);
+            recorder.stop();
+            recordedEvents = recorder.events;
         }
 
     private:
@@ -94,7 +50,7 @@ std::unique_ptr<TestApplication> MediaEngine::makeApplication()
     return application;
 }
 
-const std::vector<GroupEvent>& MediaEngine::initialisation()
+const std::vector<GroupRecorder::Event>& MediaEngine::initialisation()
 {
     return recordedEvents;
 }

@@ -2,6 +2,7 @@
 // over and over at a fixed time step, with the resident memory sampled on
 // the way. Once every leg of the flight has been flown, memory must level
 // off: whatever a frame takes, a later frame gives back.
+#include "Measures.h"
 #include "SavedSettings.h"
 #include "ScriptedFlight.h"
 #include "TestWorkspace.h"
@@ -11,12 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -49,24 +47,14 @@ namespace
     const bool residentMemoryChecked = true;
 #endif
 
-    // The middle of a stretch of samples: one sample that catches a frame's
-    // passing peak does not move it.
-    long median(std::vector<long> values)
-    {
-        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-        return values[values.size() / 2];
-    }
-
     // Resident memory once the allocator has handed its free pages back: a
     // frame's short-lived allocations peak a little differently each time,
     // and a new peak grows the heap by a step that later frames reuse.
     long residentKilobytes()
     {
+        const double kilobytesPerMegabyte = 1024;
         malloc_trim(0);
-        std::ifstream statm("/proc/self/statm");
-        long size = 0, resident = 0;
-        statm >> size >> resident;
-        return resident * (sysconf(_SC_PAGESIZE) / 1024);
+        return std::lround(residentMemory().megabytes * kilobytesPerMegabyte);
     }
 
 }
@@ -83,7 +71,7 @@ TEST(LongFlight, ResidentMemoryLevelsOffAfterTheFirstPass)
     ScriptedFlight flight(*static_cast<VorlanFrameListener*>(demo.frameListener));
 
     const int frames = flightFrames(), warmUp = warmUpFrames();
-    std::vector<long> afterWarmUp, atTheEnd;  // kilobytes sampled in the first and last stretch
+    std::vector<double> afterWarmUp, atTheEnd;  // kilobytes sampled in the first and last stretch
     std::ostringstream samples;                // frame:kilobytes, for the record
     for (int frame = 1; frame <= frames; ++frame)
     {
@@ -102,6 +90,7 @@ TEST(LongFlight, ResidentMemoryLevelsOffAfterTheFirstPass)
     EXPECT_GE(flight.passes(), std::size_t(frames / warmUp));
     if (residentMemoryChecked)
     {
+        // Medians: one sample that catches a frame's passing peak does not move them.
         EXPECT_LT(median(atTheEnd) - median(afterWarmUp), allowedGrowthKilobytes)
             << "resident kilobytes by frame:" << samples.str();
     }

@@ -1,3 +1,4 @@
+#include "GroupRecorder.h"
 #include "TerrainEngine.h"
 #include "TerrainFixtures.h"
 
@@ -9,34 +10,6 @@
 
 namespace
 {
-// Every resource group event, in order, as a loading screen sees them.
-class Recorder : public Ogre::ResourceGroupListener
-{
-public:
-    struct Event
-    {
-        std::string what;     // the callback
-        std::string text;     // group, resource or stage description
-        size_t      count;    // the size a group announces
-    };
-
-    void resourceGroupScriptingStarted(const Ogre::String& group, size_t count) override { add("scripting", group, count); }
-    void resourceGroupLoadStarted(const Ogre::String& group, size_t count) override { add("load", group, count); }
-    void resourceLoadStarted(const Ogre::ResourcePtr& resource) override { add("resource", resource->getName()); }
-    void resourceLoadEnded() override { add("resource end"); }
-    void resourceGroupLoadEnded(const Ogre::String& group) override { add("load end", group); }
-    void worldGeometryStageStarted(const Ogre::String& description) override { add("stage", description); }
-    void worldGeometryStageEnded() override { add("stage end"); }
-
-    std::vector<Event> events;
-
-private:
-    void add(const std::string& what, const std::string& text = "", size_t count = 0)
-    {
-        events.push_back({what, text, count});
-    }
-};
-
 class TerrainBuild : public ::testing::Test
 {
 protected:
@@ -58,18 +31,18 @@ protected:
 TEST_F(TerrainBuild, EachGroupLoadIsFollowedByAsManyStagesAsItAnnounced)
 {
     Ogre::SceneManager* scene = TerrainEngine::scene();
-    Recorder recorder;
-    Ogre::ResourceGroupManager::getSingleton().addResourceGroupListener(&recorder);
+    GroupRecorder recorder;
+    recorder.start();
     scene->setWorldGeometry("terrain.cfg");
-    Ogre::ResourceGroupManager::getSingleton().removeResourceGroupListener(&recorder);
+    recorder.stop();
 
     // load n, n x (resource, resource end), load end, n x (stage, stage end); twice.
-    const std::vector<Recorder::Event>& events = recorder.events;
+    const std::vector<GroupRecorder::Event>& events = recorder.events;
     size_t at = 0, loads = 0, stages = 0;
     while (at < events.size())
     {
-        SCOPED_TRACE(testing::Message() << "event " << at << ": " << events[at].what);
-        ASSERT_EQ("load", events[at].what);
+        SCOPED_TRACE(testing::Message() << "event " << at << ": " << events[at].kind);
+        ASSERT_EQ("load", events[at].kind);
         const size_t announced = events[at].count;
         EXPECT_GT(announced, 0u);
         ++loads;
@@ -77,17 +50,17 @@ TEST_F(TerrainBuild, EachGroupLoadIsFollowedByAsManyStagesAsItAnnounced)
         for (size_t i = 0; i < announced; ++i, at += 2)
         {
             ASSERT_LT(at + 1, events.size());
-            EXPECT_EQ("resource", events[at].what);
-            EXPECT_EQ("resource end", events[at + 1].what);
+            EXPECT_EQ("resource", events[at].kind);
+            EXPECT_EQ("resource end", events[at + 1].kind);
         }
         ASSERT_LT(at, events.size());
-        EXPECT_EQ("load end", events[at++].what);
+        EXPECT_EQ("load end", events[at++].kind);
         for (size_t i = 0; i < announced; ++i, at += 2, ++stages)
         {
             ASSERT_LT(at + 1, events.size());
-            EXPECT_EQ("stage", events[at].what);
-            EXPECT_FALSE(events[at].text.empty());
-            EXPECT_EQ("stage end", events[at + 1].what);
+            EXPECT_EQ("stage", events[at].kind);
+            EXPECT_FALSE(events[at].name.empty());
+            EXPECT_EQ("stage end", events[at + 1].kind);
         }
     }
     EXPECT_EQ(2u, loads);
