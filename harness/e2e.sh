@@ -95,22 +95,38 @@ expect_clean_exit() {
   no_sanitizer_report err.txt
 }
 
-# Clicks at a point given relative to a window's top-left corner.
-click_in_window() {
-  xdotool mousemove --window "$1" "$2" "$3" click 1
+# Sends keys to a window as a user would: the window is activated first.
+# Usage: press_keys WINDOW KEY...
+press_keys() {
+  local window="$1"; shift
+  xdotool windowactivate --sync "$window" key --delay 100 "$@"
 }
 
-# The configuration dialog's buttons, relative to its window.
-ACCEPT_X=446; ACCEPT_Y=352
-CANCEL_X=376; CANCEL_Y=352
+# Clicks a button of the configuration dialog ("Accept" or "Cancel"). They
+# sit at the dialog's bottom-right corner whatever its size; the distances
+# are those of the button's middle from the right and bottom edges.
+DIALOG_BUTTON_FROM_BOTTOM=30
+DIALOG_ACCEPT_FROM_RIGHT=65
+DIALOG_CANCEL_FROM_RIGHT=178
+click_dialog_button() {
+  local window="$1" from_right WIDTH HEIGHT
+  case "$2" in
+    Accept) from_right=$DIALOG_ACCEPT_FROM_RIGHT ;;
+    Cancel) from_right=$DIALOG_CANCEL_FROM_RIGHT ;;
+    *) fail "no dialog button '$2'" ;;
+  esac
+  eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=')"
+  xdotool windowactivate --sync "$window" \
+    mousemove --window "$window" $((WIDTH - from_right)) $((HEIGHT - DIALOG_BUTTON_FROM_BOTTOM)) click 1
+}
 
-# Clicks a button of the configuration dialog once it shows: accept or cancel.
+# Answers the configuration dialog once it shows, by keyboard: accept
+# (Enter) or cancel (Escape).
 answer_dialog() {
   local dialog
   dialog=$(wait_for_window "Rendering Settings" 120) || fail "no configuration dialog: $(tail -n 20 err.txt 2>/dev/null)"
-  sleep 0.5
   case "$1" in
-    accept) click_in_window "$dialog" $ACCEPT_X $ACCEPT_Y ;;
-    cancel) click_in_window "$dialog" $CANCEL_X $CANCEL_Y ;;
+    accept) press_keys "$dialog" Return ;;
+    cancel) press_keys "$dialog" Escape ;;
   esac
 }

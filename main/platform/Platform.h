@@ -4,9 +4,17 @@
 #include <string>
 
 // The little the program needs from the operating system besides the
-// engine: its entry point (which calls runDemo) and a modal error report.
+// engine: its entry point (which calls runDemo), the render-system
+// configuration dialog and a modal error report.
 namespace platform
 {
+    // Shows the modal configuration dialog "Rendering Settings" over the
+    // engine root's render systems and their options, the root's current
+    // choice preselected (the first render system when it has none). True
+    // when the user accepted: the choice is then applied to the root but not
+    // saved. False when the user cancelled or closed the dialog.
+    bool showConfigDialog();
+
     // Shows a modal error box with an error icon and waits until the user
     // closes it. Without a display the report goes to standard error only.
     void showErrorBox(const std::string& caption, const std::string& text);

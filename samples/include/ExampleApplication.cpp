@@ -1,8 +1,8 @@
 #include "ExampleApplication.h"
 
 #include "ExampleFrameListener.h"
+#include "Platform.h"
 
-#include <Bites/OgreBitesConfigDialog.h>
 #include <Bites/OgreWindowEventUtilities.h>
 #include <Overlay/OgreOverlaySystem.h>
 
@@ -154,7 +154,9 @@ bool ExampleApplication::configure()
 
     // Root::showConfigDialog would restore ogre.cfg again and fail on a
     // damaged file, so the dialog is shown directly and its choice saved.
-    if (!OgreBites::getNativeConfigDialog()->display())
+    // It is the platform's: on Linux our own, since the engine's X dialog
+    // hides its Accept button and ignores the keyboard.
+    if (!platform::showConfigDialog())
         return false;
     // The choice applies to this run even when it cannot be kept for the
     // next one (a read-only ogre.cfg, say).

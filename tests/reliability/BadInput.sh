@@ -67,7 +67,7 @@ for row in "${cases[@]}"; do
   cd "$VORLAN_TEST_WORK_DIR" && rm -rf "bad-input-$$"
 done
 
-echo "== ogre.cfg garbage: the dialog still shows, without a choice; Cancel ends quietly"
+echo "== ogre.cfg garbage: the dialog still shows, the first render system chosen; Escape ends quietly"
 e2e_workspace "bad-input"
 garbage ogre.cfg
 before=$(snapshot)
@@ -75,8 +75,8 @@ start_program
 dialog=$(wait_for_window "Rendering Settings" 120) || fail "no configuration dialog: $(cat err.txt)"
 sleep 0.5
 window_shown "An exception has occured!" && fail "an error box beside the dialog"
-click_in_window "$dialog" $CANCEL_X $CANCEL_Y
-expect_clean_exit "Cancel"
+press_keys "$dialog" Escape
+expect_clean_exit "Escape"
 [ "$(snapshot)" = "$before" ] || fail "files changed"
 
 echo "== statistics overlay garbage: the statistics are optional (and hidden in the flight demo), so it flies"

@@ -1,0 +1,306 @@
+#include "Platform.h"
+
+#include <Ogre.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+// The render-system dialog on Linux, in GTK 3, in place of the engine's X
+// dialog: that one cuts its Accept button off at the window's edge and
+// ignores the keyboard. This one offers the same choices (the engine's
+// render systems and, for the chosen one, a row per configuration option)
+// and keeps the engine dialog's meaning: Accept applies the choice to the
+// engine root, Cancel (or closing the window) changes nothing.
+namespace
+{
+    const char* const dialogTitle      = "Rendering Settings";
+    const char* const systemLabel      = "Rendering Subsystem";
+    const char* const problemColour    = "#c01c28";  // the theme's error red
+    const char* const optionKey        = "option";   // a row's combo box names its option
+    const int         buttonWidth      = 100;        // wide enough for either label, the same for both
+    const int         rowSpacing       = 6;
+    const int         columnSpacing    = 12;
+    const int         border           = 12;
+
+    bool isPlainButton(GtkWidget* widget)
+    {
+        return widget && GTK_IS_BUTTON(widget) && !gtk_widget_get_ancestor(widget, GTK_TYPE_COMBO_BOX);
+    }
+
+    class SettingsDialog
+    {
+    public:
+        explicit SettingsDialog(Ogre::Root& root);
+        ~SettingsDialog();
+
+        bool run();                                    // true when accepted with a valid choice
+
+    private:
+        // GTK callbacks: `self` is the dialog.
+        static void     onSystemChanged(GtkComboBox* box, gpointer self);
+        static void     onOptionChanged(GtkComboBox* box, gpointer self);
+        static gboolean onKeyPress(GtkWidget* window, GdkEventKey* event, gpointer self);
+
+        void buildSystemRow();
+        void buildOptionRows();                        // one row per option of the chosen system
+        void refreshOptionRows();                      // after a change that may change other options
+        void fillChoices(GtkComboBoxText* box, const Ogre::ConfigOption& option);
+        bool acceptChoice();                           // applies the choice; false with the problem shown
+        void showProblem(const std::string& text);
+
+        Ogre::Root&          root;
+        Ogre::RenderSystem*  chosen;                   // the render system shown; never null
+        GtkWidget*           window;                   // the dialog
+        GtkWidget*           systems;                  // combo box of the render systems
+        GtkWidget*           options;                  // grid of option rows
+        GtkWidget*           problem;                  // a rejected choice, in red; hidden when none
+        std::vector<GtkWidget*> optionBoxes;           // a combo box per option row
+    };
+
+    SettingsDialog::SettingsDialog(Ogre::Root& root)
+        : root(root),
+          chosen(root.getRenderSystem() ? root.getRenderSystem() : root.getAvailableRenderers().front())
+    {
+        window = gtk_dialog_new_with_buttons(dialogTitle, nullptr, GTK_DIALOG_MODAL,
+                                             "_Cancel", GTK_RESPONSE_CANCEL,
+                                             "_Accept", GTK_RESPONSE_ACCEPT, nullptr);
+        gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
+        gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+        gtk_dialog_set_default_response(GTK_DIALOG(window), GTK_RESPONSE_ACCEPT);
+        for (int response : {GTK_RESPONSE_CANCEL, GTK_RESPONSE_ACCEPT})
+            gtk_widget_set_size_request(gtk_dialog_get_widget_for_response(GTK_DIALOG(window), response),
+                                        buttonWidth, -1);
+        g_signal_connect(window, "key-press-event", G_CALLBACK(onKeyPress), this);
+
+        GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(window));
+        gtk_container_set_border_width(GTK_CONTAINER(content), border);
+        gtk_box_set_spacing(GTK_BOX(content), rowSpacing * 2);
+
+        GtkWidget* top = gtk_grid_new();
+        gtk_grid_set_row_spacing(GTK_GRID(top), rowSpacing);
+        gtk_grid_set_column_spacing(GTK_GRID(top), columnSpacing);
+        gtk_box_pack_start(GTK_BOX(content), top, FALSE, FALSE, 0);
+        systems = gtk_combo_box_text_new();
+        gtk_widget_set_hexpand(systems, TRUE);
+        GtkWidget* label = gtk_label_new(systemLabel);
+        gtk_label_set_xalign(GTK_LABEL(label), 0);
+        gtk_grid_attach(GTK_GRID(top), label, 0, 0, 1, 1);
+        gtk_grid_attach(GTK_GRID(top), systems, 1, 0, 1, 1);
+
+        GtkWidget* frame = gtk_frame_new("Options");
+        gtk_box_pack_start(GTK_BOX(content), frame, TRUE, TRUE, 0);
+        options = gtk_grid_new();
+        gtk_grid_set_row_spacing(GTK_GRID(options), rowSpacing);
+        gtk_grid_set_column_spacing(GTK_GRID(options), columnSpacing);
+        gtk_container_set_border_width(GTK_CONTAINER(options), border);
+        gtk_container_add(GTK_CONTAINER(frame), options);
+
+        problem = gtk_label_new(nullptr);
+        gtk_label_set_line_wrap(GTK_LABEL(problem), TRUE);
+        gtk_label_set_xalign(GTK_LABEL(problem), 0);
+        gtk_label_set_selectable(GTK_LABEL(problem), TRUE);
+        gtk_widget_set_no_show_all(problem, TRUE);
+        gtk_box_pack_start(GTK_BOX(content), problem, FALSE, FALSE, 0);
+
+        buildSystemRow();
+        buildOptionRows();
+        gtk_widget_show_all(window);
+        gtk_widget_grab_focus(systems);
+    }
+
+    SettingsDialog::~SettingsDialog()
+    {
+        gtk_widget_destroy(window);
+        // Let the window vanish before the render window takes the screen.
+        while (gtk_events_pending())
+            gtk_main_iteration();
+    }
+
+    bool SettingsDialog::run()
+    {
+        // Cancel, Escape and the window manager's close all end here too:
+        // only Accept with a choice the render system takes goes on.
+        while (gtk_dialog_run(GTK_DIALOG(window)) == GTK_RESPONSE_ACCEPT)
+        {
+            if (acceptChoice())
+                return true;
+        }
+        return false;
+    }
+
+    void SettingsDialog::buildSystemRow()
+    {
+        const Ogre::RenderSystemList& renderers = root.getAvailableRenderers();
+        for (size_t i = 0; i < renderers.size(); ++i)
+        {
+            gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(systems), renderers[i]->getName().c_str());
+            if (renderers[i] == chosen)
+                gtk_combo_box_set_active(GTK_COMBO_BOX(systems), int(i));
+        }
+        g_signal_connect(systems, "changed", G_CALLBACK(onSystemChanged), this);
+    }
+
+    void SettingsDialog::buildOptionRows()
+    {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(options));
+        for (GList* child = children; child; child = child->next)
+            gtk_widget_destroy(GTK_WIDGET(child->data));
+        g_list_free(children);
+        optionBoxes.clear();
+
+        int row = 0;
+        for (const auto& entry : chosen->getConfigOptions())
+        {
+            const Ogre::ConfigOption& option = entry.second;
+            GtkWidget* label = gtk_label_new(option.name.c_str());
+            gtk_label_set_xalign(GTK_LABEL(label), 0);
+            GtkWidget* box = gtk_combo_box_text_new();
+            gtk_widget_set_hexpand(box, TRUE);
+            g_object_set_data_full(G_OBJECT(box), optionKey, g_strdup(option.name.c_str()), g_free);
+            fillChoices(GTK_COMBO_BOX_TEXT(box), option);
+            g_signal_connect(box, "changed", G_CALLBACK(onOptionChanged), this);
+            gtk_grid_attach(GTK_GRID(options), label, 0, row, 1, 1);
+            gtk_grid_attach(GTK_GRID(options), box, 1, row, 1, 1);
+            optionBoxes.push_back(box);
+            ++row;
+        }
+        gtk_widget_show_all(options);
+    }
+
+    void SettingsDialog::fillChoices(GtkComboBoxText* box, const Ogre::ConfigOption& option)
+    {
+        gtk_combo_box_text_remove_all(box);
+        // A saved value the render system does not list (a windowed video
+        // mode larger than the screen's, say) can still be a valid one:
+        // offer it first rather than silently replace it.
+        std::vector<Ogre::String> values = option.possibleValues;
+        if (std::find(values.begin(), values.end(), option.currentValue) == values.end())
+            values.insert(values.begin(), option.currentValue);
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            gtk_combo_box_text_append_text(box, values[i].c_str());
+            if (values[i] == option.currentValue)
+                gtk_combo_box_set_active(GTK_COMBO_BOX(box), int(i));
+        }
+        gtk_widget_set_sensitive(GTK_WIDGET(box), !option.immutable);
+    }
+
+    void SettingsDialog::refreshOptionRows()
+    {
+        const Ogre::ConfigOptionMap& current = chosen->getConfigOptions();
+        if (current.size() != optionBoxes.size())
+        {
+            buildOptionRows();
+            return;
+        }
+        for (GtkWidget* box : optionBoxes)
+        {
+            auto option = current.find(static_cast<const char*>(g_object_get_data(G_OBJECT(box), optionKey)));
+            if (option == current.end())
+                continue;
+            g_signal_handlers_block_by_func(box, reinterpret_cast<gpointer>(onOptionChanged), this);
+            fillChoices(GTK_COMBO_BOX_TEXT(box), option->second);
+            g_signal_handlers_unblock_by_func(box, reinterpret_cast<gpointer>(onOptionChanged), this);
+        }
+    }
+
+    bool SettingsDialog::acceptChoice()
+    {
+        Ogre::String rejection = chosen->validateConfigOptions();
+        if (!rejection.empty())
+        {
+            showProblem(rejection);
+            return false;
+        }
+        try
+        {
+            root.setRenderSystem(chosen);
+        }
+        catch (const Ogre::Exception& e)
+        {
+            showProblem(e.getDescription());
+            return false;
+        }
+        return true;
+    }
+
+    void SettingsDialog::showProblem(const std::string& text)
+    {
+        gchar* shown = g_utf8_make_valid(text.c_str(), -1);
+        gchar* markup = g_markup_printf_escaped("<span foreground=\"%s\">%s</span>", problemColour, shown);
+        gtk_label_set_markup(GTK_LABEL(problem), markup);
+        g_free(markup);
+        g_free(shown);
+        gtk_widget_set_visible(problem, !text.empty());
+    }
+
+    void SettingsDialog::onSystemChanged(GtkComboBox* box, gpointer self)
+    {
+        auto* dialog = static_cast<SettingsDialog*>(self);
+        int index = gtk_combo_box_get_active(box);
+        if (index < 0)
+            return;
+        dialog->chosen = dialog->root.getAvailableRenderers()[size_t(index)];
+        dialog->showProblem("");
+        dialog->buildOptionRows();
+    }
+
+    void SettingsDialog::onOptionChanged(GtkComboBox* box, gpointer self)
+    {
+        auto* dialog = static_cast<SettingsDialog*>(self);
+        gchar* value = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(box));
+        if (!value)
+            return;
+        const char* name = static_cast<const char*>(g_object_get_data(G_OBJECT(box), optionKey));
+        dialog->showProblem("");
+        try
+        {
+            dialog->chosen->setConfigOption(name, value);
+        }
+        catch (const Ogre::Exception& e)
+        {
+            dialog->showProblem(e.getDescription());
+        }
+        g_free(value);
+        // One option can change what another offers.
+        dialog->refreshOptionRows();
+    }
+
+    gboolean SettingsDialog::onKeyPress(GtkWidget* window, GdkEventKey* event, gpointer)
+    {
+        switch (event->keyval)
+        {
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter:
+        case GDK_KEY_ISO_Enter:
+            // Enter on a focused button presses that button (Cancel too);
+            // anywhere else, such as on a row's combo box, it accepts.
+            // (A combo box takes the focus through a button of its own.)
+            if (isPlainButton(gtk_window_get_focus(GTK_WINDOW(window))))
+                return FALSE;
+            gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_ACCEPT);
+            return TRUE;
+        case GDK_KEY_Escape:
+            gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CANCEL);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+}
+
+bool platform::showConfigDialog()
+{
+    Ogre::Root& root = Ogre::Root::getSingleton();
+    if (root.getAvailableRenderers().empty())
+        OGRE_EXCEPT(Ogre::Exception::ERR_INVALID_STATE, "No render system to configure",
+                    "platform::showConfigDialog");
+    if (!gtk_init_check(nullptr, nullptr))
+        OGRE_EXCEPT(Ogre::Exception::ERR_RENDERINGAPI_ERROR,
+                    "Cannot show the configuration dialog: no display", "platform::showConfigDialog");
+
+    SettingsDialog dialog(root);
+    return dialog.run();
+}
