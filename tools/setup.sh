@@ -8,6 +8,9 @@ packages=(
   build-essential cmake pkg-config
   libogre-1.12-dev libois-dev libsdl2-dev libgtk-3-dev
   libgtest-dev libgmock-dev
+  # the Debian package: CPack finds the libraries with file, dpkg-shlibdeps
+  # turns them into dependencies
+  dpkg-dev file
   # run
   libgl1-mesa-dri fonts-dejavu-core adwaita-icon-theme
   # headless tests: virtual display, window manager, input and screenshots

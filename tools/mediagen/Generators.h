@@ -2,6 +2,7 @@
 #define MEDIAGEN_GENERATORS_H
 
 #include <string>
+#include <vector>
 
 // The writers of the demo's generated media. Each writes its files into
 // the folder given, with fixed seeds, so every run writes the same bytes.
@@ -14,6 +15,7 @@ namespace mediagen
     void writeJetTextures(const std::string& folder);   // jet_flame.png
     void writeSkyBox(const std::string& folder, const std::string& baseName, int size); // six faces
     void writeTerrain(const std::string& folder);       // terrain.cfg, heightmap, world and detail textures
+    void writeShipIcons(const std::string& folder, const std::vector<int>& sizes); // vorlan-demo-SIZE.png
 }
 
 #endif

@@ -4,6 +4,9 @@
 //
 // Usage: mediagen MEDIA_FOLDER
 // Writes MEDIA_FOLDER/ship, MEDIA_FOLDER/sky and MEDIA_FOLDER/terrain.
+// Usage: mediagen --icons FOLDER SIZE...
+// Writes the application icon, the ship, SIZE pixels square for each size,
+// into FOLDER as vorlan-demo-SIZE.png.
 
 #include "Generators.h"
 
@@ -14,6 +17,8 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -47,10 +52,29 @@ namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const bool icons = argc >= 3 && std::string(argv[1]) == "--icons";
+    if (argc != 2 && !icons)
     {
-        std::cerr << "usage: mediagen MEDIA_FOLDER\n";
+        std::cerr << "usage: mediagen MEDIA_FOLDER\n       mediagen --icons FOLDER SIZE...\n";
         return 2;
+    }
+    if (icons)
+    {
+        try
+        {
+            std::vector<int> sizes;
+            for (int i = 3; i < argc; ++i)
+                sizes.push_back(std::stoi(argv[i]));
+            HeadlessEngine engine;
+            std::filesystem::create_directories(argv[2]);
+            mediagen::writeShipIcons(argv[2], sizes);
+        }
+        catch (const std::exception& e)
+        {
+            std::cerr << "mediagen: " << e.what() << "\n";
+            return 1;
+        }
+        return 0;
     }
     const std::filesystem::path media = argv[1];
     try

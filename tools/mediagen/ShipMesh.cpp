@@ -1,5 +1,6 @@
 #include "Generators.h"
 
+#include "Canvas.h"
 #include "ShipLayout.h"
 
 #include <OgreHardwareBufferManager.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace mediagen
@@ -445,28 +447,164 @@ namespace
     }
 }
 
+namespace
+{
+    // The ship's parts, each of its material.
+    std::vector<Part> shipParts()
+    {
+        std::vector<Part> parts(4);
+        Part& hull = parts[0];
+        Part& glass = parts[1];
+        Part& metal = parts[2];
+        Part& glow = parts[3];
+        hull.material = ship::hullMaterial;
+        glass.material = ship::canopyMaterial;
+        metal.material = ship::nozzleMaterial;
+        glow.material = ship::glowMaterial;
+
+        addFuselage(hull, metal);
+        addWings(hull);
+        addFins(hull);
+        addWingtipPods(hull);
+        addCanopy(glass);
+        addNozzles(metal, glow);
+        return parts;
+    }
+
+    // ---- The application icon: the ship seen from above, nose to the
+    // upper right, drawn by a small rasteriser of our own (the build has
+    // no display to render with).
+
+    struct IconLook
+    {
+        const char*       material;
+        Ogre::ColourValue colour;
+        bool              glows;     // lit by itself, not by the lamp
+    };
+
+    const IconLook iconLooks[] = {
+        {ship::hullMaterial,   Ogre::ColourValue(0.80f, 0.82f, 0.86f), false},
+        {ship::canopyMaterial, Ogre::ColourValue(0.18f, 0.36f, 0.55f), false},
+        {ship::nozzleMaterial, Ogre::ColourValue(0.30f, 0.30f, 0.33f), false},
+        {ship::glowMaterial,   Ogre::ColourValue(1.00f, 0.62f, 0.20f), true},
+    };
+
+    const Vector3 iconViewDirection = Vector3(-0.45f, -1.0f, 0.35f).normalisedCopy();  // from the eye into the scene
+    const Vector3 iconNoseOnScreen  = Vector3(1.0f, 0.0f, 1.0f);   // the world direction drawn upwards
+    const Vector3 iconLight         = Vector3(0.3f, 1.0f, 0.4f).normalisedCopy();    // towards the lamp
+    const float   iconAmbient       = 0.35f;
+    const float   iconFill          = 0.9f;   // share of the icon the ship spans
+    const int     iconSupersample   = 4;      // samples per pixel along each axis
+
+    // Paints the parts into a size x size picture with a transparent ground.
+    Canvas drawIcon(const std::vector<Part>& parts, int size)
+    {
+        const Vector3 up    = (iconNoseOnScreen - iconViewDirection * iconNoseOnScreen.dotProduct(iconViewDirection))
+                                  .normalisedCopy();
+        const Vector3 right = iconViewDirection.crossProduct(up);
+
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+        for (const Part& part : parts)
+            for (const Vertex& v : part.vertices)
+            {
+                minX = std::min(minX, v.position.dotProduct(right)); maxX = std::max(maxX, v.position.dotProduct(right));
+                minY = std::min(minY, v.position.dotProduct(up));    maxY = std::max(maxY, v.position.dotProduct(up));
+            }
+        const int   samples = size * iconSupersample;
+        const float scale   = iconFill * samples / std::max(maxX - minX, maxY - minY);
+        const float centreX = (minX + maxX) / 2, centreY = (minY + maxY) / 2;
+        auto toScreen = [&](const Vector3& p) {
+            return Vector3((p.dotProduct(right) - centreX) * scale + samples / 2.0f,
+                           (centreY - p.dotProduct(up)) * scale + samples / 2.0f,
+                           p.dotProduct(iconViewDirection));
+        };
+
+        std::vector<float> depth(size_t(samples) * samples, 1e9f);
+        std::vector<Ogre::ColourValue> colour(size_t(samples) * samples, Ogre::ColourValue(0, 0, 0, 0));
+        for (const Part& part : parts)
+        {
+            const IconLook* look = &iconLooks[0];
+            for (const IconLook& candidate : iconLooks)
+                if (part.material == candidate.material)
+                    look = &candidate;
+            for (size_t t = 0; t + 2 < part.indices.size(); t += 3)
+            {
+                const Vertex* v[3] = {&part.vertices[part.indices[t]], &part.vertices[part.indices[t + 1]],
+                                      &part.vertices[part.indices[t + 2]]};
+                Vector3 p[3];
+                for (int i = 0; i < 3; ++i)
+                    p[i] = toScreen(v[i]->position);
+                const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+                if (std::abs(area) < 1e-6f)
+                    continue;
+                const int x0 = std::max(0, int(std::floor(std::min({p[0].x, p[1].x, p[2].x}))));
+                const int x1 = std::min(samples - 1, int(std::ceil(std::max({p[0].x, p[1].x, p[2].x}))));
+                const int y0 = std::max(0, int(std::floor(std::min({p[0].y, p[1].y, p[2].y}))));
+                const int y1 = std::min(samples - 1, int(std::ceil(std::max({p[0].y, p[1].y, p[2].y}))));
+                for (int y = y0; y <= y1; ++y)
+                    for (int x = x0; x <= x1; ++x)
+                    {
+                        const float px = x + 0.5f, py = y + 0.5f;
+                        float w[3];
+                        for (int i = 0; i < 3; ++i)
+                        {
+                            const Vector3& a = p[(i + 1) % 3];
+                            const Vector3& b = p[(i + 2) % 3];
+                            w[i] = ((b.x - a.x) * (py - a.y) - (px - a.x) * (b.y - a.y)) / area;
+                        }
+                        if (w[0] < 0 || w[1] < 0 || w[2] < 0)
+                            continue;
+                        const float z = w[0] * p[0].z + w[1] * p[1].z + w[2] * p[2].z;
+                        const size_t at = size_t(y) * samples + x;
+                        if (z >= depth[at])
+                            continue;
+                        depth[at] = z;
+                        Vector3 normal = (v[0]->normal * w[0] + v[1]->normal * w[1] + v[2]->normal * w[2]).normalisedCopy();
+                        if (normal.dotProduct(iconViewDirection) > 0)
+                            normal = -normal;  // the inside of an open surface
+                        const float light = look->glows ? 1.0f
+                            : iconAmbient + (1 - iconAmbient) * std::max(0.0f, normal.dotProduct(iconLight));
+                        Ogre::ColourValue shaded = look->colour * light;
+                        shaded.a = 1;
+                        colour[at] = shaded;
+                    }
+            }
+        }
+
+        // Each pixel averages its samples; its alpha is the share covered.
+        Canvas icon(size, size, Ogre::ColourValue(0, 0, 0, 0));
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                Ogre::ColourValue sum(0, 0, 0, 0);
+                for (int sy = 0; sy < iconSupersample; ++sy)
+                    for (int sx = 0; sx < iconSupersample; ++sx)
+                    {
+                        const Ogre::ColourValue& c =
+                            colour[size_t(y * iconSupersample + sy) * samples + x * iconSupersample + sx];
+                        sum += Ogre::ColourValue(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
+                    }
+                if (sum.a > 0)
+                    icon.at(x, y) = Ogre::ColourValue(sum.r / sum.a, sum.g / sum.a, sum.b / sum.a,
+                                                      sum.a / (iconSupersample * iconSupersample));
+            }
+        return icon;
+    }
+}
+
 void writeShipMesh(const std::string& folder)
 {
-    std::vector<Part> parts(4);
-    Part& hull = parts[0];
-    Part& glass = parts[1];
-    Part& metal = parts[2];
-    Part& glow = parts[3];
-    hull.material = ship::hullMaterial;
-    glass.material = ship::canopyMaterial;
-    metal.material = ship::nozzleMaterial;
-    glow.material = ship::glowMaterial;
-
-    addFuselage(hull, metal);
-    addWings(hull);
-    addFins(hull);
-    addWingtipPods(hull);
-    addCanopy(glass);
-    addNozzles(metal, glow);
-
+    std::vector<Part> parts = shipParts();
     Ogre::MeshPtr mesh = buildMesh(parts);
     Ogre::MeshSerializer().exportMesh(mesh.get(), folder + "/" + ship::meshName);
     Ogre::MeshManager::getSingleton().remove(mesh);
+}
+
+void writeShipIcons(const std::string& folder, const std::vector<int>& sizes)
+{
+    const std::vector<Part> parts = shipParts();
+    for (int size : sizes)
+        drawIcon(parts, size).save(folder + "/vorlan-demo-" + std::to_string(size) + ".png", true);
 }
 
 }
