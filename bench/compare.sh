@@ -8,37 +8,45 @@
 # HEAD's, their ratio (HEAD / BASE) and the spread of each (max - min over
 # median, in per cent).
 #
-#   bench/compare.sh [--rounds N] [--seconds S] [--keep DIR] BASE [HEAD]
+#   bench/compare.sh [--rounds N] [--seconds S] [--keep DIR] [--screenshots DIR] BASE [HEAD]
 #
-#   --rounds N    full flights of each version (default 3)
-#   --seconds S   fly only the first S seconds of the flight
-#   --keep DIR    keep every run's output in DIR
+#   --rounds N          full flights of each version (default 3)
+#   --seconds S         fly only the first S seconds of the flight
+#   --keep DIR          keep every run's output in DIR
+#   --screenshots DIR   keep the benchmark's frames of both versions' first
+#                       round in DIR/base and DIR/head, with each pair side
+#                       by side in DIR/pairs, and count the pixels that differ
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 
 rounds=3
 seconds=
 keep=
+shots=
 positional=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds)  rounds="$2"; shift 2 ;;
     --seconds) seconds="$2"; shift 2 ;;
     --keep)    keep="$2"; shift 2 ;;
-    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --screenshots) shots="$(mkdir -p "$2" && cd "$2" && pwd)"; shift 2 ;;
+    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*)        echo "compare: unknown option $1" >&2; exit 2 ;;
     *)         positional+=("$1"); shift ;;
   esac
 done
 [ ${#positional[@]} -ge 1 ] && [ ${#positional[@]} -le 2 ] \
-  || { echo "usage: bench/compare.sh [--rounds N] [--seconds S] [--keep DIR] BASE [HEAD]" >&2; exit 2; }
+  || { echo "usage: bench/compare.sh [--rounds N] [--seconds S] [--keep DIR] [--screenshots DIR] BASE [HEAD]" >&2; exit 2; }
 base_rev="${positional[0]}"
 head_rev="${positional[1]:-}"
 
 export CMAKE_CXX_COMPILER_LAUNCHER="${CMAKE_CXX_COMPILER_LAUNCHER:-$(command -v ccache || true)}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$here")}" CCACHE_NOHASHDIR=1
 
-scratch="$(mktemp -d "${TMPDIR:-/tmp}/vorlan-compare.XXXXXX")"
+# Beside the checkouts, so that ccache (with its base folder there) reuses
+# the objects any checkout has compiled; elsewhere when that is read-only.
+scratch="$(mktemp -d "$CCACHE_BASEDIR/.vorlan-compare.XXXXXX" 2>/dev/null \
+           || mktemp -d "${TMPDIR:-/tmp}/vorlan-compare.XXXXXX")"
 worktrees=()
 cleanup() {
   for tree in "${worktrees[@]}"; do
@@ -52,7 +60,10 @@ trap cleanup EXIT
 # Builds the benchmark of a source tree into BUILD; prints its path.
 build_benchmark() {
   local source="$1" build="$2" log="$scratch/$(basename "$2").log"
-  cmake -S "$source" -B "$build" -DBUILD_TESTING=OFF >/dev/null
+  # A temporary checkout builds no tests; this checkout's build keeps its settings.
+  local options=()
+  [ "$source" != "$here" ] && options+=(-DBUILD_TESTING=OFF)
+  cmake -S "$source" -B "$build" "${options[@]}" >/dev/null
   cmake --build "$build" --target flight_benchmark -j "$(nproc)" >"$log" 2>&1 \
     || { echo "compare: building $source failed, see the end of its log:" >&2; tail -20 "$log" >&2; return 1; }
   find "$build" -name flight_benchmark -type f -perm -u+x | head -1
@@ -85,9 +96,10 @@ args=()
 [ -n "$seconds" ] && args+=(--seconds "$seconds")
 
 run() {   # run VERSION ROUND
-  local bench="$base_bench"
+  local bench="$base_bench" extra=()
   [ "$1" = head ] && bench="$head_bench"
-  "$here/tools/with-display.sh" "$bench" "${args[@]}" >"$out/$1-$2.txt" 2>&1 \
+  [ -n "$shots" ] && [ "$2" = 1 ] && extra=(--screenshots "$shots/$1")
+  "$here/tools/with-display.sh" "$bench" "${args[@]}" "${extra[@]}" >"$out/$1-$2.txt" 2>&1 \
     || { echo "compare: the $1 benchmark failed:" >&2; tail -20 "$out/$1-$2.txt" >&2; exit 1; }
 }
 
@@ -161,4 +173,17 @@ for entry in \
   }'
 done
 [ -n "$keep" ] && echo && echo "Every run's output is in $keep"
+
+if [ -n "$shots" ]; then
+  echo
+  echo "Frames of the flight (pixels that differ between BASE and HEAD):"
+  mkdir -p "$shots/pairs"
+  for frame in "$shots"/base/*.png; do
+    name="$(basename "$frame")"
+    [ -f "$shots/head/$name" ] || { echo "  $name: missing in HEAD"; continue; }
+    differ=$(compare -metric AE "$frame" "$shots/head/$name" null: 2>&1 || true)
+    echo "  $name: $differ"
+    montage -label BASE "$frame" -label HEAD "$shots/head/$name" -tile 2x1 -geometry +4+4 "$shots/pairs/$name"
+  done
+fi
 exit 0
