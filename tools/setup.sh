@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing the demo
-# needs. Safe to run again: packages already present are skipped.
+# needs, on Linux and for Windows. Safe to run again: packages already
+# present are skipped.
 set -euo pipefail
 
 packages=(
@@ -15,23 +16,52 @@ packages=(
   libgl1-mesa-dri fonts-dejavu-core adwaita-icon-theme
   # headless tests: virtual display, window manager, input and screenshots
   xvfb xauth openbox xdotool x11-utils wmctrl imagemagick
+  # the Windows build: cross compilers, the engine's and FreeType's sources
+  # (unpacked by dpkg-source), wine to test it, zip to package it
+  g++-mingw-w64-x86-64 dpkg-dev wine wine64 zip
 )
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
 
 if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=sudo
 else
   sudo_cmd=
 fi
-echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+needs_update=
+
+# The Windows build compiles the engine and FreeType from Debian's sources,
+# so apt needs source entries beside the binary ones of the same archives.
+source_list=/etc/apt/sources.list.d/vorlan-sources.sources
+if [ ! -e "$source_list" ] && ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  entries=$( {
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -e "$f" ] && sed -e 's/^Types:.*/Types: deb-src/' "$f" && echo
+    done
+    if [ -e /etc/apt/sources.list ]; then
+      # One-line entries become stanzas of the same archives.
+      awk '$1 == "deb" { line = $0; sub(/^deb[ \t]+(\[[^]]*\][ \t]+)?/, "", line);
+             n = split(line, f, /[ \t]+/);
+             printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents:", f[1], f[2];
+             for (i = 3; i <= n; i++) printf " %s", f[i];
+             printf "\n\n" }' /etc/apt/sources.list
+    fi
+  } )
+  echo "Adding source entries for the archives apt uses: $source_list"
+  echo "$entries" | $sudo_cmd tee "$source_list" >/dev/null
+  needs_update=1
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ] && [ -z "$needs_update" ]; then
+  exit 0
+fi
+
 $sudo_cmd apt-get update -q
-$sudo_cmd apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo_cmd apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

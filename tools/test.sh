@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up (once), builds and runs the whole test suite under a virtual
-# display with a window manager: first the normal build, then the same
-# suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
-# Ends with the test runner's summary. `tools/test.sh --quick` skips the
-# sanitized run.
+# display with a window manager: first the normal build, then the Windows
+# build under wine, then the Linux suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Ends with the test runner's summary.
+# `tools/test.sh --quick` skips the sanitized run.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/tools/setup.sh"
@@ -11,6 +11,9 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 echo "=== Test suite"
 "$here/tools/build.sh" "$here/build"
 (cd "$here/build" && "$here/tools/with-display.sh" ctest --output-on-failure --timeout 900)
+
+echo "=== The Windows program under wine"
+"$here/tools/windows/test.sh" "$here/build-windows"
 
 [ "${1:-}" = "--quick" ] && exit 0
 

@@ -3,9 +3,12 @@
 
 #include <string>
 
+namespace Ogre { class RenderWindow; }
+
 // The little the program needs from the operating system besides the
 // engine: its entry point (which calls runDemo), the render-system
-// configuration dialog and a modal error report.
+// configuration dialog, the render window's events and a modal error
+// report.
 namespace platform
 {
     // Shows the modal configuration dialog "Rendering Settings" over the
@@ -14,6 +17,10 @@ namespace platform
     // when the user accepted: the choice is then applied to the root but not
     // saved. False when the user cancelled or closed the dialog.
     bool showConfigDialog();
+
+    // Makes sure that the window's events, a close by the user above all,
+    // reach the framework's window event utilities.
+    void connectWindowEvents(Ogre::RenderWindow* window);
 
     // Shows a modal error box with an error icon and waits until the user
     // closes it. Without a display the report goes to standard error only.

@@ -5,8 +5,9 @@
 
 #include <cstdio>
 
-// A console-subsystem program still enters here when linked with
-// /ENTRY:WinMainCRTStartup, so a console accompanies the render window.
+// The program is built for the console subsystem, so a console accompanies
+// the render window; MinGW's start-up code enters here because the program
+// has no main.
 INT WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, INT)
 {
     return runDemo();

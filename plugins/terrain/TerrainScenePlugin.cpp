@@ -1,5 +1,7 @@
 #include "TerrainScenePlugin.h"
 
+#include "TerrainPluginExport.h"
+
 #include "TerrainSceneManager.h"
 #include "TerrainShading.h"
 
@@ -66,13 +68,13 @@ void TerrainScenePlugin::uninstall()
     factory = nullptr;
 }
 
-extern "C" __attribute__((visibility("default"))) void dllStartPlugin()
+extern "C" TERRAIN_PLUGIN_EXPORT void dllStartPlugin()
 {
     plugin = OGRE_NEW TerrainScenePlugin();
     Ogre::Root::getSingleton().installPlugin(plugin);
 }
 
-extern "C" __attribute__((visibility("default"))) void dllStopPlugin()
+extern "C" TERRAIN_PLUGIN_EXPORT void dllStopPlugin()
 {
     Ogre::Root::getSingleton().uninstallPlugin(plugin);
     OGRE_DELETE plugin;

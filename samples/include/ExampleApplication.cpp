@@ -170,6 +170,7 @@ bool ExampleApplication::configure()
     }
 
     window = root->initialise(true, "OGRE Render Window");
+    platform::connectWindowEvents(window);
     return true;
 }
 

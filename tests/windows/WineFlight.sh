@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The Windows program under wine flies as on Linux: the engine's Win32
+# dialog shows with the saved choices, OK opens the render window, the
+# loading bar fills, the flight renders and answers the W key, Escape and
+# a window-manager close end it with status 0, and so does Cancel in the
+# dialog. Pictures of each run stay in the work folder for a look.
+source "$VORLAN_E2E_HELPERS"
+source "$VORLAN_RELIABILITY_HELPERS"
+source "$(dirname "$0")/wine.sh"
+
+shots="$VORLAN_TEST_WORK_DIR/pictures"
+rm -rf "$shots"; mkdir -p "$shots"
+
+# Starts the demo, accepts the dialog and waits until it flies; sets
+# window to the render window.
+fly() {
+  e2e_workspace "flight"
+  saved=$(cat ogre.cfg)
+  start_windows_demo
+  answer_windows_dialog accept
+  window=$(wait_for_window "OGRE Render Window" 120) || fail "no render window: $(tail -n 20 err.txt)"
+  # Pictures while it loads, for a look at the loading bar.
+  for i in $(seq 1 20); do
+    grep -q "Initializing OIS" Ogre.log 2>/dev/null && break
+    shoot "$window" "$shots/loading_$i.png"
+    sleep 0.3
+  done
+  wait_flying
+  # OK saves the dialog's choices: each saved one again, so they were shown
+  # (the driver adds the options the saved file leaves to it).
+  missing=$(grep -vxFf <(tr -d '\r' <ogre.cfg) <<<"$saved")
+  [ -z "$missing" ] || fail "the dialog did not show the saved choices: $missing"
+  wait_managed "$window"
+  xdotool windowactivate --sync "$window"
+}
+
+# Waits until two pictures a second apart agree: the chase camera has
+# eased in and nothing moves without input. The last one is still.png.
+wait_still() {
+  local i
+  shoot "$window" still.png
+  for i in $(seq 1 90); do
+    sleep 1
+    mv still.png before.png
+    shoot "$window" still.png
+    [ "$(pixels_apart before.png still.png)" = 0 ] && return 0
+  done
+  fail "the view never came to rest"
+}
+
+echo "== OK, the loading bar, the flight, W, Escape"
+fly
+wait_still
+cp still.png "$shots/flight.png"
+xdotool keydown w
+moved=
+for i in $(seq 1 60); do
+  sleep 0.5
+  shoot "$window" moving.png
+  # A small change would be the jet alone; the ground sliding by changes
+  # much of the picture.
+  [ "$(pixels_apart still.png moving.png)" -gt 50000 ] && { moved=1; break; }
+done
+xdotool keyup w
+cp moving.png "$shots/flight_w.png"
+[ -n "$moved" ] || fail "holding W did not move the view"
+press_until_gone "$window" Escape
+expect_clean_exit "Escape" $WINE_EXIT_LIMIT
+
+echo "== a window-manager close"
+fly
+wmctrl -i -c "$window"
+expect_clean_exit "a window-manager close" $WINE_EXIT_LIMIT
+
+echo "== Cancel in the dialog"
+e2e_workspace "cancel"
+saved=$(cat ogre.cfg)
+start_windows_demo
+answer_windows_dialog cancel
+expect_clean_exit "Cancel" $WINE_EXIT_LIMIT
+window_shown "OGRE Render Window" && fail "a render window after Cancel"
+[ "$(cat ogre.cfg)" = "$saved" ] || fail "Cancel changed ogre.cfg"
+echo "the Windows program flies under wine"

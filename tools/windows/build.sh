@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# Builds the demo for 64-bit Windows on this Linux machine and packages it:
+#   tools/windows/build.sh [BUILD_FOLDER]       (default: build-windows)
+# gives BUILD_FOLDER/run (the run directory, with every DLL it needs) and
+# BUILD_FOLDER/VorlanDemo-win64.zip.
+#
+# The engine, FreeType and OIS are built from source for Windows once, into
+# a cache outside the checkout, one folder per dependency named by its
+# version; a new version (or a new way of building it) builds it again.
+# Settings, from the environment:
+#   VORLAN_WINDOWS_CACHE  the cache folder (default ~/.cache/vorlan-windows)
+#   VORLAN_OIS_TARBALL    OIS 1.3's release tarball
+#                         (default ../shared/third_party/ois-1.3.tar.gz)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${1:-$here/build-windows}"
+cache="${VORLAN_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vorlan-windows}"
+ois_tarball="${VORLAN_OIS_TARBALL:-$here/../shared/third_party/ois-1.3.tar.gz}"
+toolchain="$here/tools/windows/mingw-w64.cmake"
+jobs="$(nproc)"
+
+# Raised whenever a dependency's recipe below changes, so that the cache
+# does not keep what the old recipe built.
+freetype_recipe=1
+ogre_recipe=2
+ois_recipe=1
+
+compiler_version="gcc$(x86_64-w64-mingw32-g++-posix -dumpfullversion)"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+mkdir -p "$cache"
+# One build of the cache at a time (a test run and a user's build may meet).
+exec 9>"$cache/.lock"
+flock 9
+
+# The version apt would fetch of a Debian source package.
+source_version() {
+  apt-get source --print-uris "$1" 2>/dev/null | sed -n "s/^'[^']*' $1_\(.*\)\.dsc .*/\1/p" | head -1
+}
+
+# fetch_debian_source PACKAGE FOLDER: unpacks the package's source (with
+# Debian's patches) into FOLDER and prints the path of its tree.
+fetch_debian_source() {
+  mkdir -p "$2"
+  (cd "$2" && apt-get source -q "$1" >apt-source.log 2>&1) || {
+    cat "$2/apt-source.log" >&2
+    echo "windows build: cannot fetch the source of $1 (has tools/setup.sh added the source entries?)" >&2
+    exit 1
+  }
+  find "$2" -mindepth 1 -maxdepth 1 -type d | head -1
+}
+
+# cross_cmake SOURCE BUILD PREFIX [OPTIONS...]: configures, builds and
+# installs one dependency for Windows.
+cross_cmake() {
+  local source="$1" tree="$2" prefix="$3"
+  shift 3
+  cmake -S "$source" -B "$tree" -G "Unix Makefiles" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DVORLAN_WINDOWS_DEPS="$deps" \
+    "${launcher[@]}" "$@" >"$tree.configure.log" 2>&1 || { cat "$tree.configure.log" >&2; exit 1; }
+  cmake --build "$tree" -j "$jobs" >"$tree.build.log" 2>&1 || { tail -50 "$tree.build.log" >&2; exit 1; }
+  cmake --install "$tree" >/dev/null
+}
+
+# build_dependency NAME VERSION RECIPE FUNCTION: runs FUNCTION PREFIX WORK
+# unless the cache holds this version already; prints nothing, sets
+# the variable prefix_NAME.
+deps=""
+build_dependency() {
+  local name="$1" key="$1-$2-r$3-$compiler_version" build_function="$4"
+  local prefix="$cache/$key" work="$cache/work-$1"
+  if [ ! -e "$prefix/.complete" ]; then
+    echo "windows build: building $key (once; cached in $cache)"
+    local started=$SECONDS
+    rm -rf "$work" "$prefix"
+    mkdir -p "$work"
+    "$build_function" "$prefix" "$work"
+    touch "$prefix/.complete"
+    rm -rf "$work"
+    # Older versions of the same dependency are of no more use.
+    find "$cache" -mindepth 1 -maxdepth 1 -type d -name "$1-*" ! -name "$key" -exec rm -rf {} +
+    echo "windows build: $key built in $((SECONDS - started)) s"
+  fi
+  printf -v "prefix_$name" '%s' "$prefix"
+  deps="${deps:+$deps;}$prefix"
+}
+
+build_freetype() {
+  local tree
+  tree="$(fetch_debian_source freetype "$2/src")"
+  # Only the font rasteriser the overlays need: no compressed fonts, no PNG
+  # glyphs, no shaping, so FreeType needs nothing else.
+  cross_cmake "$tree" "$2/build" "$1" -DBUILD_SHARED_LIBS=OFF \
+    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+}
+
+build_ogre() {
+  local tree
+  tree="$(fetch_debian_source ogre-1.12 "$2/src")"
+  # The source tree's sample code is not ours to use: gone before anything
+  # reads it. Debian's tree no longer builds it; the folder goes all the same.
+  rm -rf "$tree/Samples"
+  # Debian builds the overlays' immediate-mode UI against its own imgui;
+  # the demo needs no such UI, so Debian's change goes back out.
+  patch -R -p1 -s -d "$tree" <"$tree/debian/patches/use-system-imgui.diff"
+  # Our changes to the engine for this build (the patch says why).
+  patch -p1 -s --forward -d "$tree" <"$here/tools/windows/ogre-mingw.patch"
+  # What the demo uses and nothing else: the core, the OpenGL render system,
+  # overlays (with FreeType), terrain, the Octree scene manager, particles,
+  # the PNG codec and Bites for the configuration dialog.
+  cross_cmake "$tree" "$2/build" "$1" -DCMAKE_UNITY_BUILD=ON \
+    -DOGRE_BUILD_DEPENDENCIES=OFF -DOGRE_CONFIG_ENABLE_ZIP=OFF \
+    -DOGRE_BUILD_SAMPLES=OFF -DOGRE_INSTALL_SAMPLES=OFF -DOGRE_BUILD_TOOLS=OFF -DOGRE_INSTALL_TOOLS=OFF \
+    -DOGRE_BUILD_TESTS=OFF -DOGRE_INSTALL_DOCS=OFF \
+    -DOGRE_BUILD_COMPONENT_PYTHON=OFF -DOGRE_BUILD_COMPONENT_JAVA=OFF -DOGRE_BUILD_COMPONENT_CSHARP=OFF \
+    -DOGRE_BUILD_RENDERSYSTEM_GL=ON -DOGRE_BUILD_RENDERSYSTEM_GL3PLUS=OFF -DOGRE_BUILD_RENDERSYSTEM_GLES2=OFF \
+    -DOGRE_BUILD_RENDERSYSTEM_D3D9=OFF -DOGRE_BUILD_RENDERSYSTEM_D3D11=OFF \
+    -DOGRE_BUILD_PLUGIN_OCTREE=ON -DOGRE_BUILD_PLUGIN_PFX=ON -DOGRE_BUILD_PLUGIN_STBI=ON \
+    -DOGRE_BUILD_PLUGIN_BSP=OFF -DOGRE_BUILD_PLUGIN_PCZ=OFF -DOGRE_BUILD_PLUGIN_DOT_SCENE=OFF \
+    -DOGRE_BUILD_PLUGIN_ASSIMP=OFF -DOGRE_BUILD_PLUGIN_CG=OFF -DOGRE_BUILD_PLUGIN_FREEIMAGE=OFF \
+    -DOGRE_BUILD_PLUGIN_EXRCODEC=OFF \
+    -DOGRE_BUILD_COMPONENT_OVERLAY=ON -DOGRE_BUILD_COMPONENT_OVERLAY_IMGUI=OFF \
+    -DOGRE_BUILD_COMPONENT_TERRAIN=ON -DOGRE_BUILD_COMPONENT_BITES=ON \
+    -DOGRE_BUILD_COMPONENT_PAGING=OFF -DOGRE_BUILD_COMPONENT_MESHLODGENERATOR=OFF \
+    -DOGRE_BUILD_COMPONENT_VOLUME=OFF -DOGRE_BUILD_COMPONENT_PROPERTY=OFF \
+    -DOGRE_BUILD_COMPONENT_RTSHADERSYSTEM=OFF -DOGRE_BUILD_COMPONENT_HLMS=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON -DCMAKE_DISABLE_FIND_PACKAGE_Doxygen=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_SWIG=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt5=ON
+}
+
+build_ois() {
+  tar -xzf "$ois_tarball" -C "$2"
+  local tree
+  tree="$(find "$2" -mindepth 1 -maxdepth 1 -type d | head -1)"
+  cp "$here/tools/windows/ois/CMakeLists.txt" "$tree/"
+  cross_cmake "$tree" "$2/build" "$1"
+}
+
+if [ ! -f "$ois_tarball" ]; then
+  echo "windows build: OIS 1.3's release tarball is missing: $ois_tarball" >&2
+  echo "  (set VORLAN_OIS_TARBALL to your copy; see the README's Windows section)" >&2
+  exit 1
+fi
+ois_version="1.3-$(sha256sum "$ois_tarball" | cut -c1-12)"
+
+build_dependency freetype "$(source_version freetype)" "$freetype_recipe" build_freetype
+build_dependency ogre "$(source_version ogre-1.12)" "$ogre_recipe" build_ogre
+build_dependency ois "$ois_version" "$ois_recipe" build_ois
+exec 9>&-
+
+[ "${VORLAN_WINDOWS_DEPS_ONLY:-}" = 1 ] && exit 0
+
+# The media are the same files on both platforms: a native build of the
+# media generator writes them.
+native="$here/build"
+if [ ! -e "$native/CMakeCache.txt" ]; then
+  cmake -S "$here" -B "$native" >/dev/null
+fi
+cmake --build "$native" --target mediagen -j "$jobs" >/dev/null
+
+echo "windows build: the demo, into $build"
+# The build folder remembers where it found the dependencies: after one of
+# them changed, it has to look again.
+mkdir -p "$build"
+if [ "$(cat "$build/dependencies.txt" 2>/dev/null)" != "$deps" ]; then
+  rm -f "$build/CMakeCache.txt"
+  echo "$deps" >"$build/dependencies.txt"
+fi
+cmake -S "$here" -B "$build" -G "Unix Makefiles" \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DVORLAN_WINDOWS_DEPS="$deps" \
+  -DVORLAN_NATIVE_MEDIAGEN="$native/tools/mediagen/mediagen" \
+  "${launcher[@]}" >/dev/null
+cmake --build "$build" -j "$jobs"
+
+# Every DLL the program loads sits beside it: the engine's and its
+# plug-ins, OIS's and the MinGW runtime's.
+run="$build/run"
+find "$prefix_ogre/bin" "$prefix_ois/bin" -name '*.dll' -exec cp -u {} "$run/" \;
+for runtime in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+  cp -u "$(x86_64-w64-mingw32-g++-posix -print-file-name="$runtime")" "$run/"
+done
+
+# The package: the run directory as a fresh user gets it, without a log
+# and with the default choices of the dialog.
+stage="$build/package/VorlanDemo-win64"
+rm -rf "$build/package" "$build/VorlanDemo-win64.zip"
+mkdir -p "$stage"
+cp -r "$run/media" "$run"/*.exe "$run"/*.dll "$run/plugins.cfg" "$run/resources.cfg" "$stage/"
+cp "$here/main/ogre.cfg.windows" "$stage/ogre.cfg"
+(cd "$build/package" && zip -qr9 ../VorlanDemo-win64.zip VorlanDemo-win64)
+rm -rf "$build/package"
+echo "windows build: $build/VorlanDemo-win64.zip ($(du -h "$build/VorlanDemo-win64.zip" | cut -f1))"
