@@ -14,7 +14,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$here/build-windows}"
-cache="${VORLAN_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vorlan-windows}"
+# (~ rather than $HOME: a CI job may run without HOME set.)
+cache="${VORLAN_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$(echo ~)/.cache}/vorlan-windows}"
 ois_tarball="${VORLAN_OIS_TARBALL:-$here/../shared/third_party/ois-1.3.tar.gz}"
 toolchain="$here/tools/windows/mingw-w64.cmake"
 jobs="$(nproc)"
