@@ -2,6 +2,7 @@
 
 #include "ChaseCamera.h"
 #include "ExampleLoadingBar.h"
+#include "FlightTuning.h"
 #include "VorlanFlyCharacter.h"
 #include "VorlanFrameListener.h"
 
@@ -27,59 +28,49 @@ void VorlanApplication::chooseSceneManager()
 void VorlanApplication::createResourceListener()
 {
     loadingBar = new ExampleLoadingBar();
-    loadingBar->start(window, 2, 2, 0.7f);
+    loadingBar->start(window, FlightTuning::loadingScriptGroups, FlightTuning::loadingLoadGroups,
+                      FlightTuning::loadingScriptShare);
 }
 
 void VorlanApplication::createScene()
 {
-    // 1. The lamp overhead.
     Ogre::Light* lamp = sceneManager->createLight("Lamp");
     lamp->setType(Ogre::Light::LT_POINT);
-    lamp->setDiffuseColour(Ogre::ColourValue::White);
-    lamp->setSpecularColour(Ogre::ColourValue(1.0f, 0.78f, 0.49f, 1.0f));
-    lamp->setPosition(Ogre::Vector3(0, 500, 0));
+    lamp->setDiffuseColour(FlightTuning::lampDiffuse);
+    lamp->setSpecularColour(FlightTuning::lampSpecular);
+    lamp->setPosition(FlightTuning::lampPosition);
 
-    // 2. The camera sits on the chase rig's node from now on.
-    camera->setPosition(Ogre::Vector3(0, 0, 0));
-
-    // 3. The chase camera around the application's camera.
+    // The camera sits on the chase rig's node from now on.
+    camera->setPosition(Ogre::Vector3::ZERO);
     chaseCamera = new ChaseCamera("PlayerCam", sceneManager, camera);
+    chaseCamera->tightness = FlightTuning::chaseTightness;
 
-    // 4. It trails the ship more closely than a fresh rig does.
-    chaseCamera->tightness = 0.05f;
+    sceneManager->setAmbientLight(FlightTuning::ambientLight);
 
-    // 5. Ambient light.
-    sceneManager->setAmbientLight(Ogre::ColourValue(0.3f, 0.3f, 0.3f, 1.0f));
+    // The sky's shader puts it on the far plane, behind whatever is drawn,
+    // and the terrain's render queue comes before the sky's: the sky is
+    // shaded only where no terrain covers it.
+    sceneManager->setSkyBox(true, "Examples/MorningSkyBox", FlightTuning::skyDistance, true,
+                            Ogre::Quaternion::IDENTITY, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
 
-    // 6. The sky, drawn before everything else.
-    sceneManager->setSkyBox(true, "Examples/MorningSkyBox", 5000, true, Ogre::Quaternion::IDENTITY,
-                            Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
-
-    // 7. The terrain.
     sceneManager->setWorldGeometry("terrain.cfg");
 
-    // 8. The player's ship.
-    character = new VorlanFlyCharacter("Vorlan_fly", sceneManager, Ogre::Vector3(0, 50, 0));
+    character = new VorlanFlyCharacter("Vorlan_fly", sceneManager, FlightTuning::shipStart);
 }
 
 void VorlanApplication::createFrameListener()
 {
-    // 1. The flight controls, on buffered keyboard and mouse.
+    // The flight controls, on buffered keyboard and mouse; the application
+    // owns them from here on.
     VorlanFrameListener* listener = new VorlanFrameListener(window, camera);
-
-    // 2. The application owns it from here on.
     frameListener = listener;
-
-    // 3. What it flies and what follows.
     listener->chaseCamera = chaseCamera;
     listener->character = character;
-
-    // 4. Called before and after every frame.
     root->addFrameListener(listener);
 
-    // 5. The demo starts with the statistics hidden.
+    // The demo starts with the statistics hidden.
     listener->setDebugOverlayVisible(false);
 
-    // 6. Loading is over.
+    // Opening the input devices was the last step of loading.
     loadingBar->finish();
 }

@@ -1,5 +1,7 @@
 #include "VorlanFlyCharacter.h"
 
+#include "FlightTuning.h"
+
 VorlanFlyCharacter::VorlanFlyCharacter(Ogre::String name, Ogre::SceneManager* sceneManager,
                                        Ogre::Vector3 position)
     : sceneManager(sceneManager), name(name), startPosition(position), position(position),
@@ -7,9 +9,9 @@ VorlanFlyCharacter::VorlanFlyCharacter(Ogre::String name, Ogre::SceneManager* sc
 {
     mainNode = sceneManager->getRootSceneNode()->createChildSceneNode(
         name, startPosition, Ogre::Quaternion::IDENTITY);
-    sightNode = mainNode->createChildSceneNode(name + "_sight", Ogre::Vector3(0, 0, 100),
+    sightNode = mainNode->createChildSceneNode(name + "_sight", FlightTuning::sightOffset,
                                                Ogre::Quaternion::IDENTITY);
-    cameraNode = mainNode->createChildSceneNode(name + "_camera", Ogre::Vector3(0, 10, -75),
+    cameraNode = mainNode->createChildSceneNode(name + "_camera", FlightTuning::cameraOffset,
                                                 Ogre::Quaternion::IDENTITY);
 
     // The engine's message about a damaged mesh does not say which file it read.
@@ -32,13 +34,12 @@ VorlanFlyCharacter::VorlanFlyCharacter(Ogre::String name, Ogre::SceneManager* sc
     jetParticles = sceneManager->createParticleSystem("jetEngine", "JetEngineB");
     jetParticles->setCastShadows(true);
     jetParticles->setVisible(false);
-    jetNode = mainNode->createChildSceneNode(name + "_jet", Ogre::Vector3(0, 0, -10),
+    jetNode = mainNode->createChildSceneNode(name + "_jet", FlightTuning::jetOffset,
                                              Ogre::Quaternion::IDENTITY);
     jetNode->attachObject(jetParticles);
 
-    // The probe looks for the ground alone: finding the ship's own hull and
-    // the camera's nodes along the ray, every frame, would cost a sixth of
-    // the flight step and be thrown away.
+    // The probe looks for the ground alone: the ship's own hull and the
+    // camera's nodes along the ray would be found every frame and thrown away.
     terrainQuery = sceneManager->createRayQuery(Ogre::Ray(), 0xFFFFFFFF);
     terrainQuery->setQueryTypeMask(Ogre::SceneManager::WORLD_GEOMETRY_TYPE_MASK);
 }

@@ -1,19 +1,10 @@
 #include "VorlanFrameListener.h"
 
 #include "ChaseCamera.h"
+#include "FlightTuning.h"
 #include "VorlanFlyCharacter.h"
 
-namespace
-{
-    // Degrees the ship turns per unit of mouse motion.
-    const Ogre::Real steeringRate = 0.15f;
-
-    // Height of the terrain probe's origin: above anything the terrain holds.
-    const Ogre::Real probeHeight = 10000;
-
-    // The ship is held at least this far above the terrain below it.
-    const Ogre::Real groundClearance = 10;
-}
+using namespace FlightTuning;
 
 VorlanFrameListener::VorlanFrameListener(Ogre::RenderWindow* window, Ogre::Camera* camera)
     : ExampleFrameListener(window, camera, true, true, false),
@@ -22,7 +13,7 @@ VorlanFrameListener::VorlanFrameListener(Ogre::RenderWindow* window, Ogre::Camer
       velocity(Ogre::Vector3::ZERO),
       mouseDelta(Ogre::Vector2::ZERO),
       keepRunning(true),
-      flySpeed(200)
+      flySpeed(forwardSpeed)
 {
     if (keyboard)
         keyboard->setEventCallback(this);
@@ -135,18 +126,18 @@ bool VorlanFrameListener::keyReleased(const OIS::KeyEvent& event)
 
 bool VorlanFrameListener::flightKey(OIS::KeyCode key, FlightKey& found) const
 {
-    const Ogre::Real side = 0.5f * flySpeed;
-    const Ogre::Real climb = 0.5f * flySpeed - 50;  // climbing is slower than the other moves
+    const Ogre::Real side = sideSpeed(flySpeed);
+    const Ogre::Real climb = climbSpeed(flySpeed);
 
     //                                     step (x left, y up, z forward)     jet speed
     switch (key)
     {
-    case OIS::KC_W: found = {Ogre::Vector3(0, 0, flySpeed),        1.0f};  return true;
-    case OIS::KC_S: found = {Ogre::Vector3(0, 0, -side),           0.25f}; return true;
-    case OIS::KC_A: found = {Ogre::Vector3(side, 0, 0),            0.7f};  return true;
-    case OIS::KC_D: found = {Ogre::Vector3(-side, 0, 0),           0.7f};  return true;
-    case OIS::KC_Q: found = {Ogre::Vector3(0, climb, 0),           0.25f}; return true;
-    case OIS::KC_E: found = {Ogre::Vector3(0, -climb, 0),          0.25f}; return true;
+    case OIS::KC_W: found = {Ogre::Vector3(0, 0, flySpeed),        jetForward};  return true;
+    case OIS::KC_S: found = {Ogre::Vector3(0, 0, -side),           jetBackward}; return true;
+    case OIS::KC_A: found = {Ogre::Vector3(side, 0, 0),            jetSideways}; return true;
+    case OIS::KC_D: found = {Ogre::Vector3(-side, 0, 0),           jetSideways}; return true;
+    case OIS::KC_Q: found = {Ogre::Vector3(0, climb, 0),           jetVertical}; return true;
+    case OIS::KC_E: found = {Ogre::Vector3(0, -climb, 0),          jetVertical}; return true;
     default:        return false;
     }
 }
@@ -164,6 +155,6 @@ void VorlanFrameListener::hideJet()
     // Any release hides the jet, even while other flight keys are still held.
     Ogre::ParticleSystem* jet = character->jetParticles;
     jet->clear();
-    jet->setSpeedFactor(1.0f);
+    jet->setSpeedFactor(jetAtRest);
     jet->setVisible(false);
 }

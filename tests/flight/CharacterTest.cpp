@@ -1,11 +1,12 @@
 #include "FlightEngine.h"
+#include "FlightTuning.h"
 #include "VorlanFlyCharacter.h"
 
 using CharacterTest = SceneTest;
 
 TEST_F(CharacterTest, BuildsTheShipRig)
 {
-    VorlanFlyCharacter ship("Vorlan_fly", scene, Ogre::Vector3(0, 50, 0));
+    VorlanFlyCharacter ship("Vorlan_fly", scene, FlightTuning::shipStart);
 
     struct Node
     {
@@ -16,10 +17,10 @@ TEST_F(CharacterTest, BuildsTheShipRig)
         size_t            carries;    // attached objects
     };
     const Node rig[] = {
-        {ship.mainNode,   "Vorlan_fly",        scene->getRootSceneNode(), Ogre::Vector3(0, 50, 0),   1},
-        {ship.sightNode,  "Vorlan_fly_sight",  ship.mainNode,             Ogre::Vector3(0, 0, 100),  0},
-        {ship.cameraNode, "Vorlan_fly_camera", ship.mainNode,             Ogre::Vector3(0, 10, -75), 0},
-        {ship.jetNode,    "Vorlan_fly_jet",    ship.mainNode,             Ogre::Vector3(0, 0, -10),  1},
+        {ship.mainNode,   "Vorlan_fly",        scene->getRootSceneNode(), FlightTuning::shipStart,    1},
+        {ship.sightNode,  "Vorlan_fly_sight",  ship.mainNode,             FlightTuning::sightOffset,  0},
+        {ship.cameraNode, "Vorlan_fly_camera", ship.mainNode,             FlightTuning::cameraOffset, 0},
+        {ship.jetNode,    "Vorlan_fly_jet",    ship.mainNode,             FlightTuning::jetOffset,    1},
     };
     for (const Node& n : rig)
     {
@@ -54,7 +55,7 @@ TEST_F(CharacterTest, BuildsTheShipRig)
 
 TEST_F(CharacterTest, MarkersFollowTheShipThroughMovesAndTurns)
 {
-    VorlanFlyCharacter ship("Vorlan_fly", scene, Ogre::Vector3(0, 50, 0));
+    VorlanFlyCharacter ship("Vorlan_fly", scene, FlightTuning::shipStart);
     ship.mainNode->translate(Ogre::Vector3(20, 0, 30));
     ship.mainNode->yaw(Ogre::Degree(90));   // the nose swings to +X, the ship's former left
 

@@ -1,5 +1,6 @@
 #include "ChaseCamera.h"
 #include "FlightEngine.h"
+#include "FlightTuning.h"
 #include "InputDoubles.h"
 #include "VorlanFlyCharacter.h"
 #include "VorlanFrameListener.h"
@@ -9,8 +10,12 @@
 #include <memory>
 #include <vector>
 
+using namespace FlightTuning;
+
 namespace
 {
+    const Ogre::Real forward = forwardSpeed, side = sideSpeed(forwardSpeed), climb = climbSpeed(forwardSpeed);
+
     // The flight listener on the test window, with its devices swappable for
     // doubles whose capture delivers queued events.
     class FlightListener : public VorlanFrameListener
@@ -88,7 +93,7 @@ protected:
     {
         SceneTest::SetUp();
         TestApplication& app = FlightEngine::app();
-        ship = std::make_unique<VorlanFlyCharacter>("Vorlan_fly", scene, Ogre::Vector3(0, 50, 0));
+        ship = std::make_unique<VorlanFlyCharacter>("Vorlan_fly", scene, shipStart);
         listener = std::make_unique<FlightListener>(app.window, app.camera);
         listener->character = ship.get();
     }
@@ -132,7 +137,7 @@ TEST_F(FlightControlsTest, ListensToTheBufferedKeyboardAndMouseItOpened)
     EXPECT_EQ(Ogre::Vector3::ZERO, listener->velocity);
     EXPECT_EQ(Ogre::Vector2::ZERO, listener->mouseDelta);
     EXPECT_TRUE(listener->keepRunning);
-    EXPECT_EQ(200, listener->flySpeed);
+    EXPECT_EQ(forwardSpeed, listener->flySpeed);
 }
 
 TEST_F(FlightControlsTest, FlightKeysStepTheVelocityAndSwitchTheJet)
@@ -144,12 +149,12 @@ TEST_F(FlightControlsTest, FlightKeysStepTheVelocityAndSwitchTheJet)
         Ogre::Real     jetSpeedFactor;
     };
     const Key keys[] = {
-        {OIS::KC_W, Ogre::Vector3(0, 0, 200),   1.0f},
-        {OIS::KC_S, Ogre::Vector3(0, 0, -100),  0.25f},
-        {OIS::KC_A, Ogre::Vector3(100, 0, 0),   0.7f},
-        {OIS::KC_D, Ogre::Vector3(-100, 0, 0),  0.7f},
-        {OIS::KC_Q, Ogre::Vector3(0, 50, 0),    0.25f},   // climbing is half a step less
-        {OIS::KC_E, Ogre::Vector3(0, -50, 0),   0.25f},
+        {OIS::KC_W, Ogre::Vector3(0, 0, forward),  jetForward},
+        {OIS::KC_S, Ogre::Vector3(0, 0, -side),    jetBackward},
+        {OIS::KC_A, Ogre::Vector3(side, 0, 0),     jetSideways},
+        {OIS::KC_D, Ogre::Vector3(-side, 0, 0),    jetSideways},
+        {OIS::KC_Q, Ogre::Vector3(0, climb, 0),    jetVertical},
+        {OIS::KC_E, Ogre::Vector3(0, -climb, 0),   jetVertical},
     };
     Ogre::ParticleSystem* jet = ship->jetParticles;
     for (const Key& k : keys)
@@ -163,7 +168,7 @@ TEST_F(FlightControlsTest, FlightKeysStepTheVelocityAndSwitchTheJet)
         release(k.key);
         EXPECT_EQ(Ogre::Vector3::ZERO, listener->velocity);
         EXPECT_FALSE(jet->getVisible());
-        EXPECT_EQ(1.0f, jet->getSpeedFactor());
+        EXPECT_EQ(jetAtRest, jet->getSpeedFactor());
     }
 }
 
@@ -175,9 +180,9 @@ TEST_F(FlightControlsTest, OtherKeysChangeNothingAndEscapeOnlyStopsTheRun)
         SCOPED_TRACE(::testing::Message() << "key " << key);
         press(key);
         release(key);
-        EXPECT_EQ(Ogre::Vector3(0, 0, 200), listener->velocity);
+        EXPECT_EQ(Ogre::Vector3(0, 0, forward), listener->velocity);
         EXPECT_TRUE(ship->jetParticles->getVisible());
-        EXPECT_EQ(1.0f, ship->jetParticles->getSpeedFactor());
+        EXPECT_EQ(jetForward, ship->jetParticles->getSpeedFactor());
     }
     EXPECT_FALSE(listener->keepRunning);   // a release of Escape does not undo it
 }
@@ -201,17 +206,17 @@ TEST_F(FlightControlsTest, KeysHeldTogetherAddUpAndAnyReleaseHidesTheJet)
 {
     press(OIS::KC_W);
     press(OIS::KC_A);
-    EXPECT_EQ(Ogre::Vector3(100, 0, 200), listener->velocity);
+    EXPECT_EQ(Ogre::Vector3(side, 0, forward), listener->velocity);
 
     release(OIS::KC_A);
-    EXPECT_EQ(Ogre::Vector3(0, 0, 200), listener->velocity);
+    EXPECT_EQ(Ogre::Vector3(0, 0, forward), listener->velocity);
     EXPECT_FALSE(ship->jetParticles->getVisible());   // although W is still held
 }
 
 TEST_F(FlightControlsTest, AReleaseWithoutItsPressStillTakesItsStepOff)
 {
     release(OIS::KC_W);   // W was held before the listener started
-    EXPECT_EQ(Ogre::Vector3(0, 0, -200), listener->velocity);
+    EXPECT_EQ(Ogre::Vector3(0, 0, -forward), listener->velocity);
     press(OIS::KC_W);
     EXPECT_EQ(Ogre::Vector3::ZERO, listener->velocity);
 }
@@ -223,7 +228,7 @@ TEST_F(FlightControlsTest, EscapeLetsItsFrameFinishThenEndsTheRun)
     keyboard.press(OIS::KC_ESCAPE);
 
     EXPECT_FALSE(frame(0.5f));
-    expectNear(Ogre::Vector3(0, 50, 100), ship->mainNode->getPosition());   // the ship still moved
+    expectNear(shipStart + Ogre::Vector3(0, 0, forward * 0.5f), ship->mainNode->getPosition());   // the ship still moved
 
     keyboard.release(OIS::KC_ESCAPE);
     EXPECT_FALSE(frame(0.5f));
@@ -231,7 +236,7 @@ TEST_F(FlightControlsTest, EscapeLetsItsFrameFinishThenEndsTheRun)
 
 TEST_F(FlightControlsTest, TheLatestMouseEventOfTheFrameSteers)
 {
-    const Ogre::Real step = 1.5f;   // degrees for 10 units of motion
+    const Ogre::Real step = 10 * steeringRate;   // degrees for 10 units of motion
     struct Case
     {
         const char*                       what;
@@ -267,21 +272,22 @@ TEST_F(FlightControlsTest, TheLatestMouseEventOfTheFrameSteers)
 TEST_F(FlightControlsTest, TheShipFliesAlongItsNoseWithoutAChaseCamera)
 {
     listener->useDevices(keyboard, mouse);
-    mouse.move(600, 0);   // 90 degrees to the right: the nose points along -X
+    mouse.move(static_cast<int>(std::lround(90 / steeringRate)), 0);   // 90 degrees to the right: the nose points along -X
     ASSERT_TRUE(frame(0));
     EXPECT_NEAR(-90, yawDegreesOf(nose()), 1e-3f);
 
     keyboard.press(OIS::KC_W);
     ASSERT_TRUE(frame(0.5f));
-    expectNear(Ogre::Vector3(-100, 50, 0), ship->mainNode->getPosition());
-    expectNear(Ogre::Vector3(-100, 50, 0), ship->position);
-    EXPECT_EQ(Ogre::Vector3(0, 0, 200), ship->velocity);
+    const Ogre::Vector3 after = shipStart + Ogre::Vector3(-forward * 0.5f, 0, 0);
+    expectNear(after, ship->mainNode->getPosition());
+    expectNear(after, ship->position);
+    EXPECT_EQ(Ogre::Vector3(0, 0, forward), ship->velocity);
 }
 
 TEST_F(FlightControlsTest, TheChaseCameraEasesTowardsTheMarkersOfThisFrame)
 {
     ChaseCamera chase("PlayerCam", scene, nullptr);
-    chase.tightness = 0.05f;
+    chase.tightness = chaseTightness;
     listener->chaseCamera = &chase;
 
     // The scene graph as the last rendered frame left it: the markers'
@@ -289,9 +295,10 @@ TEST_F(FlightControlsTest, TheChaseCameraEasesTowardsTheMarkersOfThisFrame)
     scene->getRootSceneNode()->_update(true, false);
 
     press(OIS::KC_W);
-    ASSERT_TRUE(frame(1));   // the ship is now at (0, 50, 200)
-    expectNear(Ogre::Vector3(0, 60, 125) * 0.05f, chase.cameraNode->getPosition());
-    expectNear(Ogre::Vector3(0, 50, 300) * 0.05f, chase.targetNode->getPosition());
+    ASSERT_TRUE(frame(1));
+    const Ogre::Vector3 shipAfter = shipStart + Ogre::Vector3(0, 0, forward);
+    expectNear((shipAfter + cameraOffset) * chaseTightness, chase.cameraNode->getPosition());
+    expectNear((shipAfter + sightOffset) * chaseTightness, chase.targetNode->getPosition());
 }
 
 TEST_F(FlightControlsTest, TheTerrainOnlyEverLiftsTheShip)
@@ -308,12 +315,13 @@ TEST_F(FlightControlsTest, TheTerrainOnlyEverLiftsTheShip)
         Ogre::Real   shipHeight;
         Ogre::Real   heightAfter;
     };
+    const Ogre::Real lowest = terrain.groundHeight + groundClearance;
     const Case cases[] = {
-        {"ground at 40, ship at 45: lifted to 50",   true,  false, 45, 50},
-        {"ground at 40, ship at 60: left alone",     true,  false, 60, 60},
-        {"ground at 40, ship at 50: left alone",     true,  false, 50, 50},
-        {"nothing below",                            false, false, 45, 45},
-        {"an object before the ground hides it",     true,  true,  45, 45},
+        {"ship below the clearance: lifted to it",   true,  false, lowest - 5,  lowest},
+        {"ship above the clearance: left alone",     true,  false, lowest + 10, lowest + 10},
+        {"ship at the clearance: left alone",        true,  false, lowest,      lowest},
+        {"nothing below",                            false, false, lowest - 5,  lowest - 5},
+        {"an object before the ground hides it",     true,  true,  lowest - 5,  lowest - 5},
     };
     for (const Case& c : cases)
     {
@@ -327,9 +335,9 @@ TEST_F(FlightControlsTest, TheTerrainOnlyEverLiftsTheShip)
         ASSERT_TRUE(frame(0));
         expectNear(Ogre::Vector3(30, c.heightAfter, -20), ship->mainNode->getPosition());
         EXPECT_EQ(c.shipHeight, ship->position.y);   // before the lift
-        expectNear(Ogre::Vector3(30, 10000, -20), terrain.getRay().getOrigin());
+        expectNear(Ogre::Vector3(30, probeHeight, -20), terrain.getRay().getOrigin());
         EXPECT_EQ(Ogre::Vector3::NEGATIVE_UNIT_Y, terrain.getRay().getDirection());
     }
-    EXPECT_EQ(5, terrain.runs);   // one probe per frame
+    EXPECT_EQ(static_cast<int>(std::size(cases)), terrain.runs);   // one probe per frame
     ship->terrainQuery = ownQuery;
 }

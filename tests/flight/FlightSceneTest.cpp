@@ -2,6 +2,7 @@
 #include "ChaseCamera.h"
 #include "ExampleFrameListener.h"
 #include "FlightDemoUnderTest.h"
+#include "FlightTuning.h"
 #include "GroupRecorder.h"
 #include "TestWorkspace.h"
 #include "VorlanFlyCharacter.h"
@@ -64,6 +65,7 @@ namespace
             stages.start();
             FlightDemoUnderTest::createScene();
             stages.stop();
+
             fillAfterScene = width("Core/LoadPanel/Bar/Progress");
             barShownAfterScene = overlay("Core/LoadOverlay")->isVisible();
         }
@@ -119,22 +121,22 @@ TEST_F(FlightSceneTest, SetupBuildsTheWholeScene)
 
     Ogre::Light* lamp = scene->getLight("Lamp");
     EXPECT_EQ(Ogre::Light::LT_POINT, lamp->getType());
-    EXPECT_EQ(Ogre::ColourValue::White, lamp->getDiffuseColour());
-    EXPECT_EQ(Ogre::ColourValue(1.0f, 0.78f, 0.49f, 1.0f), lamp->getSpecularColour());
-    EXPECT_EQ(Ogre::Vector3(0, 500, 0), lamp->getPosition());
-    EXPECT_EQ(Ogre::ColourValue(0.3f, 0.3f, 0.3f, 1.0f), scene->getAmbientLight());
+    EXPECT_EQ(FlightTuning::lampDiffuse, lamp->getDiffuseColour());
+    EXPECT_EQ(FlightTuning::lampSpecular, lamp->getSpecularColour());
+    EXPECT_EQ(FlightTuning::lampPosition, lamp->getPosition());
+    EXPECT_EQ(FlightTuning::ambientLight, scene->getAmbientLight());
 
     EXPECT_TRUE(scene->isSkyBoxEnabled());
-    EXPECT_EQ(5000, scene->getSkyBoxGenParameters().skyBoxDistance);
+    EXPECT_EQ(FlightTuning::skyDistance, scene->getSkyBoxGenParameters().skyBoxDistance);
     EXPECT_GT(groundBelow(scene, 0, 0), -1e9f) << "no terrain below the start";
 
     ASSERT_NE(nullptr, demo->character);
     EXPECT_EQ(scene->getSceneNode("Vorlan_fly"), demo->character->mainNode);
-    EXPECT_EQ(Ogre::Vector3(0, 50, 0), demo->character->mainNode->getPosition());
+    EXPECT_EQ(FlightTuning::shipStart, demo->character->mainNode->getPosition());
     EXPECT_EQ("VLN-002.mesh", scene->getEntity("Vorlan_fly")->getMesh()->getName());
 
     ASSERT_NE(nullptr, demo->chaseCamera);
-    EXPECT_EQ(0.05f, demo->chaseCamera->tightness);
+    EXPECT_EQ(FlightTuning::chaseTightness, demo->chaseCamera->tightness);
     for (const char* node : {"PlayerCam", "PlayerCam_target"})
         EXPECT_EQ(Ogre::Vector3::ZERO, scene->getSceneNode(node)->getPosition()) << node;
     EXPECT_EQ(scene->getSceneNode("PlayerCam"), demo->camera->getParentSceneNode());
@@ -150,7 +152,8 @@ TEST_F(FlightSceneTest, TheLoadingBarFillsThroughLoadingAndTerrainThenLeaves)
 {
     const Ogre::Real full = width("Core/LoadPanel/Bar");
     ASSERT_GT(full, 0);
-    EXPECT_NEAR(0.7f * full, demo->fillBeforeScene, 0.01f * full) << "two groups of scripts";
+    EXPECT_NEAR(FlightTuning::loadingScriptShare * full, demo->fillBeforeScene, 0.01f * full)
+        << "all the groups of scripts";
 
     // The bar follows the terrain while it loads, stage by stage.
     ASSERT_GE(demo->fillsAtTerrainStages.size(), 2u);

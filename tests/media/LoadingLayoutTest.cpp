@@ -1,10 +1,11 @@
-// The loading bar is started after "Bootstrap" with two script groups and
-// a script share of 0.7: each group that announces n scripts gets n equal
-// steps of half that share, and a group that announces none gets none. So
-// the groups after "Bootstrap" must parse scripts in exactly two groups,
-// each announcing as many scripts as it parses, for the script phase to
-// fill exactly 0.7 of the bar.
+// The loading bar is started after "Bootstrap" with a count of script
+// groups and a script share (FlightTuning.h): each group that announces n
+// scripts gets n equal steps of its part of that share, and a group that
+// announces none gets none. So the groups after "Bootstrap" must parse
+// scripts in exactly that many groups, each announcing as many scripts as
+// it parses, for the script phase to fill exactly its share of the bar.
 
+#include "FlightTuning.h"
 #include "MediaEngine.h"
 
 #include <gmock/gmock.h>
@@ -14,8 +15,8 @@
 namespace
 {
     const double barWidth = 400.0;     // any width; the bar's steps scale with it
-    const double scriptShare = 0.7;
-    const int    scriptGroupCount = 2;
+    const double scriptShare = FlightTuning::loadingScriptShare;
+    const int    scriptGroupCount = FlightTuning::loadingScriptGroups;
 
     // Prints what the engine reported, one group per line, for the record.
     void printInitialisation(const std::vector<GroupRecorder::Event>& events)

@@ -1,6 +1,7 @@
 // The generated files themselves: the generator writes the same bytes
 // every time, and the terrain leaves the ship room to fly at the start.
 
+#include "FlightTuning.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,8 +102,8 @@ TEST(MediaGenerator, terrainIsLowAroundTheStartAndMountainousFurtherOut)
     };
 
     // The heightmap's middle sample sits under the world origin. Everything
-    // within 200 units of it stays below 40, so the ship starting at
-    // (0, 50, 0) has air beneath it.
+    // within 200 units of it stays below the ship's start, less the ground
+    // clearance, so the ship starts with air beneath it.
     const int centre = size / 2;
     const int reach = int(std::ceil(200.0 / spacing));
     double highestNearStart = 0;
@@ -110,7 +111,7 @@ TEST(MediaGenerator, terrainIsLowAroundTheStartAndMountainousFurtherOut)
         for (int col = centre - reach; col <= centre + reach; ++col)
             if (std::hypot(col - centre, row - centre) * spacing <= 200.0)
                 highestNearStart = std::max(highestNearStart, heightAt(col, row));
-    EXPECT_LT(highestNearStart, 40.0);
+    EXPECT_LT(highestNearStart, FlightTuning::shipStart.y - FlightTuning::groundClearance);
 
     double highest = 0;
     for (int row = 0; row < size; ++row)

@@ -1,6 +1,7 @@
 // Every resource the demo asks for by name resolves to a loadable resource
 // of the right kind in the real engine, from the run directory's media.
 
+#include "FlightTuning.h"
 #include "MediaEngine.h"
 
 #include <Ogre.h>
@@ -81,7 +82,7 @@ TEST(MediaResources, skyBoxMaterialIsACubeInTheDefaultGroup)
     EXPECT_EQ(6u, faces->getNumFaces());
 
     Ogre::SceneManager* scene = MediaEngine::app().sceneManager;
-    EXPECT_NO_THROW(scene->setSkyBox(true, "Examples/MorningSkyBox", 5000, true,
+    EXPECT_NO_THROW(scene->setSkyBox(true, "Examples/MorningSkyBox", FlightTuning::skyDistance, true,
                                      Ogre::Quaternion::IDENTITY, defaultGroup));
     scene->setSkyBox(false, "");
 }

@@ -13,6 +13,7 @@
 //
 // Particles are stepped with a fixed frame time, so the pictures repeat.
 
+#include "FlightTuning.h"
 #include "TestApplication.h"
 #include "TestWorkspace.h"
 
@@ -31,11 +32,9 @@ namespace
     using Ogre::Degree;
     using Ogre::Vector3;
 
+    using namespace FlightTuning;
+
     const Ogre::Real frameTime = 1.0f / 30.0f;
-    const Vector3 shipStart(0, 50, 0);
-    const Vector3 chaseOffset(0, 10, -75);   // camera marker, in the ship's frame
-    const Vector3 sightOffset(0, 0, 100);    // point the chase camera looks at
-    const Vector3 jetOffset(0, 0, -10);      // where the jet hangs
 
     class ViewerApplication : public TestApplication
     {
@@ -75,11 +74,11 @@ namespace
             Ogre::SceneManager* scene = app.sceneManager;
             Ogre::Light* lamp = scene->createLight("Lamp");
             lamp->setType(Ogre::Light::LT_POINT);
-            lamp->setDiffuseColour(Ogre::ColourValue::White);
-            lamp->setSpecularColour(Ogre::ColourValue(1.0f, 0.78f, 0.49f, 1.0f));
-            lamp->setPosition(0, 500, 0);
-            scene->setAmbientLight(Ogre::ColourValue(0.3f, 0.3f, 0.3f, 1.0f));
-            scene->setSkyBox(true, "Examples/MorningSkyBox", 5000, true, Ogre::Quaternion::IDENTITY,
+            lamp->setDiffuseColour(lampDiffuse);
+            lamp->setSpecularColour(lampSpecular);
+            lamp->setPosition(lampPosition);
+            scene->setAmbientLight(ambientLight);
+            scene->setSkyBox(true, "Examples/MorningSkyBox", skyDistance, true, Ogre::Quaternion::IDENTITY,
                              Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
         }
 
@@ -97,7 +96,7 @@ namespace
 
         void chase(Ogre::SceneNode* ship)
         {
-            look(ship->convertLocalToWorldPosition(chaseOffset), ship->convertLocalToWorldPosition(sightOffset));
+            look(ship->convertLocalToWorldPosition(cameraOffset), ship->convertLocalToWorldPosition(sightOffset));
         }
 
         // Flies the ship along its own axes for `seconds`, the camera in
@@ -159,11 +158,11 @@ namespace
             Ogre::SceneNode* ship = addShip(&jet);
             // Each key's velocity and speed factor, as the flight controls set them.
             const struct { const char* name; Vector3 velocity; Ogre::Real speedFactor; } keys[] = {
-                {"jet_still_1.0", Vector3::ZERO, 1.0f},
-                {"jet_w_1.0", Vector3(0, 0, 200), 1.0f},
-                {"jet_a_0.7", Vector3(100, 0, 0), 0.7f},
-                {"jet_s_0.25", Vector3(0, 0, -100), 0.25f},
-                {"jet_q_0.25", Vector3(0, 50, 0), 0.25f},
+                {"jet_still", Vector3::ZERO, jetAtRest},
+                {"jet_w", Vector3(0, 0, forwardSpeed), jetForward},
+                {"jet_a", Vector3(sideSpeed(forwardSpeed), 0, 0), jetSideways},
+                {"jet_s", Vector3(0, 0, -sideSpeed(forwardSpeed)), jetBackward},
+                {"jet_q", Vector3(0, climbSpeed(forwardSpeed), 0), jetVertical},
             };
             for (const auto& key : keys)
             {
@@ -176,7 +175,7 @@ namespace
             // Close up from behind, still.
             ship->setPosition(shipStart);
             jet->clear();
-            jet->setSpeedFactor(1.0f);
+            jet->setSpeedFactor(jetAtRest);
             fly(ship, Vector3::ZERO, 1.0f);
             look(shipStart + Vector3(-12, 8, -40), shipStart + Vector3(0, 0, -12));
             shot("jet_close");
@@ -220,14 +219,14 @@ namespace
             app.sceneManager->setWorldGeometry("terrain.cfg");
             Ogre::ParticleSystem* jet = nullptr;
             Ogre::SceneNode* ship = addShip(&jet);
-            jet->setSpeedFactor(1.0f);
+            jet->setSpeedFactor(jetForward);
             // A short run forward with the jet on, as after pressing W.
-            fly(ship, Vector3(0, 0, 200), 0.6f);
+            fly(ship, Vector3(0, 0, forwardSpeed), 0.6f);
             shot("ship_over_terrain");
             // The jet at the other keys' speed factors, sideways and backwards.
             const struct { const char* name; Vector3 velocity; Ogre::Real speedFactor; } keys[] = {
-                {"terrain_jet_a_0.7", Vector3(100, 0, 0), 0.7f},
-                {"terrain_jet_s_0.25", Vector3(0, 0, -100), 0.25f},
+                {"terrain_jet_a", Vector3(sideSpeed(forwardSpeed), 0, 0), jetSideways},
+                {"terrain_jet_s", Vector3(0, 0, -sideSpeed(forwardSpeed)), jetBackward},
             };
             for (const auto& key : keys)
             {
