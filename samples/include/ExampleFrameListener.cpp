@@ -102,7 +102,10 @@ void ExampleFrameListener::windowResized(Ogre::RenderWindow* resized)
     int left, top;
     resized->getMetrics(width, height, colourDepth, left, top);
 
-    // The input library keeps the absolute mouse position within this area.
+    // The input library keeps the absolute mouse position within this area;
+    // a closed window has released the mouse already.
+    if (!mouse)
+        return;
     const OIS::MouseState& mouseState = mouse->getMouseState();
     mouseState.width = width;
     mouseState.height = height;
@@ -119,6 +122,9 @@ void ExampleFrameListener::windowClosed(Ogre::RenderWindow* closed)
     inputManager->destroyInputObject(keyboard);
     if (joystick)
         inputManager->destroyInputObject(joystick);
+    mouse = nullptr;
+    keyboard = nullptr;
+    joystick = nullptr;
 
     OIS::InputManager::destroyInputSystem(inputManager);
     inputManager = nullptr;

@@ -34,6 +34,12 @@ TEST(WindowClose, ACloseRequestReleasesTheInputOnceAndEndsTheRenderLoop)
     EXPECT_EQ(listener->inputManager, nullptr);
     EXPECT_EQ(InputJournal::entries(), (std::vector<std::string>{"release mouse", "release keyboard",
                                                                  "destroy input system"}));
+    EXPECT_EQ(listener->mouse, nullptr);
+    EXPECT_EQ(listener->keyboard, nullptr);
+    EXPECT_EQ(listener->joystick, nullptr);
+
+    // A resize reported after the close finds no mouse to tell.
+    listener->windowResized(app.window);
 
     // Later frames touch neither a device nor the camera.
     KeyboardDouble keys(false);
