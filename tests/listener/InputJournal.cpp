@@ -3,6 +3,8 @@
 #include <Ogre.h>
 
 #include <dlfcn.h>
+
+#include <cstring>
 #include <stdexcept>
 
 namespace
@@ -11,14 +13,31 @@ namespace
     OIS::ParamList parameters;
 
     // The input library's own definition of a function that this file
-    // stands in front of.
+    // stands in front of, found under the symbol name the compiler gave the
+    // stand-in: no compiler's name mangling is written down here. The test
+    // program exports its symbols (ENABLE_EXPORTS), so that dladdr can name
+    // the stand-in, and RTLD_NEXT passes over it to the library.
     template <typename Function>
-    Function library(const char* symbol)
+    Function library(const void* standIn)
     {
-        void* address = dlsym(RTLD_NEXT, symbol);
+        Dl_info info{};
+        if (!dladdr(standIn, &info) || !info.dli_sname)
+            throw std::runtime_error("a stand-in for the input library has no exported name");
+        void* address = dlsym(RTLD_NEXT, info.dli_sname);
         if (!address)
-            throw std::runtime_error(std::string("input library lacks ") + symbol);
+            throw std::runtime_error(std::string("the input library lacks ") + info.dli_sname);
         return reinterpret_cast<Function>(address);
+    }
+
+    // The code address of a non-virtual member function: under the Itanium
+    // C++ ABI of Linux compilers, the first word of its member pointer.
+    template <typename Member>
+    const void* codeOf(Member member)
+    {
+        static_assert(sizeof(member) >= sizeof(void*), "a member pointer holds a code address");
+        const void* address = nullptr;
+        std::memcpy(&address, &member, sizeof address);
+        return address;
     }
 
     std::string deviceName(OIS::Type type)
@@ -58,9 +77,8 @@ namespace OIS
 {
     InputManager* InputManager::createInputSystem(ParamList& paramList)
     {
-        static auto real = library<InputManager* (*)(ParamList&)>(
-            "_ZN3OIS12InputManager17createInputSystemERSt8multimapINSt7__cxx1112basic_stringIcSt11char_"
-            "traitsIcESaIcEEES7_St4lessIS7_ESaISt4pairIKS7_S7_EEE");
+        InputManager* (*standIn)(ParamList&) = &InputManager::createInputSystem;
+        static auto real = library<InputManager* (*)(ParamList&)>(reinterpret_cast<const void*>(standIn));
         journal.push_back("create input system");
         parameters = paramList;
         return real(paramList);
@@ -69,8 +87,7 @@ namespace OIS
     Object* InputManager::createInputObject(Type iType, bool bufferMode, const std::string& vendor)
     {
         static auto real = library<Object* (*)(InputManager*, Type, bool, const std::string&)>(
-            "_ZN3OIS12InputManager17createInputObjectENS_4TypeEbRKNSt7__cxx1112basic_stringIcSt11char_"
-            "traitsIcESaIcEEE");
+            codeOf(&InputManager::createInputObject));
         try
         {
             Object* device = real(this, iType, bufferMode, vendor);
@@ -86,15 +103,14 @@ namespace OIS
 
     void InputManager::destroyInputObject(Object* obj)
     {
-        static auto real = library<void (*)(InputManager*, Object*)>(
-            "_ZN3OIS12InputManager18destroyInputObjectEPNS_6ObjectE");
+        static auto real = library<void (*)(InputManager*, Object*)>(codeOf(&InputManager::destroyInputObject));
         journal.push_back("release " + deviceName(obj->type()));
         real(this, obj);
     }
 
     void InputManager::destroyInputSystem(InputManager* manager)
     {
-        static auto real = library<void (*)(InputManager*)>("_ZN3OIS12InputManager18destroyInputSystemEPS0_");
+        static auto real = library<void (*)(InputManager*)>(reinterpret_cast<const void*>(&InputManager::destroyInputSystem));
         journal.push_back("destroy input system");
         real(manager);
     }
