@@ -111,7 +111,6 @@ void ScriptedFlight::step(Ogre::Real seconds)
     // 2. The mouse motion of this step, as one event like a capture gives.
     moveMouse(seconds);
 
-    // 3. Advance.
     legTime += seconds;
     totalTime += seconds;
 }

@@ -39,8 +39,7 @@ void TerrainScenePlugin::initialise()
     options->setQueryFlags(0);
     options->setCastsDynamicShadows(false);
     // The shading blends no layers, yet the Terrain component makes a blend
-    // map for its one layer all the same: at the smallest size it costs
-    // nothing instead of 4 MB at the default 1024 x 1024.
+    // map for its one layer all the same: the smallest size wastes least.
     options->setLayerBlendMapSize(16);
 
     factory = OGRE_NEW TerrainSceneManagerFactory(*shading);

@@ -110,7 +110,9 @@ namespace
 TEST(Startup, NormalRunCallsEveryStepInOrderThenReleasesListenerBeforeEngine)
 {
     TestWorkspace workspace("startup-normal");
-    workspace.write("resources.cfg", "");  // the shell alone, without the media
+    // The shell alone, without the media: one group of its own, on the
+    // workspace folder, which holds no scripts.
+    workspace.write("resources.cfg", "[StartupCheck]\nFileSystem=.\n");
     Strings log;
     {
         RecordingApplication app(log, Failure::none);
@@ -131,7 +133,10 @@ TEST(Startup, NormalRunCallsEveryStepInOrderThenReleasesListenerBeforeEngine)
         EXPECT_EQ(viewport->getActualWidth(), int(app.window->getWidth()));
         EXPECT_FLOAT_EQ(app.camera->getAspectRatio(),
                         Ogre::Real(viewport->getActualWidth()) / Ogre::Real(viewport->getActualHeight()));
-        EXPECT_EQ(Ogre::ResourceGroupManager::getSingleton().getResourceGroups().size() > 0, true);
+        // setupResources declared the group of resources.cfg; loadResources initialised it.
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        ASSERT_TRUE(groups.resourceGroupExists("StartupCheck"));
+        EXPECT_TRUE(groups.isResourceGroupInitialised("StartupCheck"));
     }
     EXPECT_EQ(Ogre::Root::getSingletonPtr(), nullptr);
     EXPECT_EQ(log, concat(startUp, {"frame", "frame", "frame", "destroyScene",

@@ -26,8 +26,8 @@ namespace
     const float worldSize     = 5000.0f; // units along each side, centred on the origin
     const float maxHeight     = 700.0f;  // units at the heightmap's full value
     const int   detailTile    = 4;       // detail texture repeats across one tile
-    const int   maxPixelError = 10;      // screen pixels a coarser level may be off: a sixth fewer
-                                         // triangles than at 8, the same ridges on screen
+    const int   maxPixelError = 10;      // screen pixels a coarser level may be off; the ridges
+                                         // still show on screen
 
     const int   textureSize   = 1024;    // world texture, drawn over the whole terrain
     const int   detailSize    = 256;     // detail texture, tiled
