@@ -4,19 +4,8 @@
 
 #include <cstdio>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#endif
-
 int main()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Keep the GL libraries loaded to the end, so that the leak checker can
-    // name what it finds there instead of an unknown, unloaded module.
-    for (const char* library : {"libGL.so.1", "libGLX_mesa.so.0",
-                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        dlopen(library, RTLD_NOW | RTLD_NODELETE);
-#endif
     return runDemo();
 }
 
