@@ -47,13 +47,14 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$here")}" CCACHE_NOHASHDIR=1
 # the objects any checkout has compiled; elsewhere when that is read-only.
 scratch="$(mktemp -d "$CCACHE_BASEDIR/.vorlan-compare.XXXXXX" 2>/dev/null \
            || mktemp -d "${TMPDIR:-/tmp}/vorlan-compare.XXXXXX")"
-worktrees=()
+# The worktrees are made in command substitutions, so the list of them
+# lives in the scratch folder rather than in a variable of this shell.
 cleanup() {
-  for tree in "${worktrees[@]}"; do
+  while read -r tree; do
     git -C "$here" worktree remove --force "$tree" >/dev/null 2>&1 || true
-  done
-  git -C "$here" worktree prune >/dev/null 2>&1 || true
+  done < <(cat "$scratch/worktrees" 2>/dev/null)
   rm -rf "$scratch"
+  git -C "$here" worktree prune >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
 
@@ -74,7 +75,7 @@ checkout() {
   local rev="$1" tree="$scratch/$2"
   git -C "$here" worktree add --detach "$tree" "$rev" >/dev/null 2>&1 \
     || { echo "compare: no such commit: $rev" >&2; return 1; }
-  worktrees+=("$tree")
+  echo "$tree" >>"$scratch/worktrees"
   echo "$tree"
 }
 
