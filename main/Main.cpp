@@ -3,22 +3,52 @@
 
 #include <OIS.h>
 
+#include <cstdlib>
+#include <cxxabi.h>
 #include <exception>
+#include <memory>
+#include <new>
+#include <typeinfo>
 
 namespace
 {
     const char* const errorCaption = "An exception has occured!";
 
+    // Memory set aside at the start and given back before the error box is
+    // shown: after the program ran out of memory the box needs some to open.
+    const size_t RESERVE_FOR_THE_BOX = 64u << 20;
+
     // Shows what went wrong and gives the exit code of a failed run.
-    int reportFailure(const std::string& text)
+    int reportFailure(std::unique_ptr<char[]>& reserve, const std::string& text)
     {
+        reserve.reset();
         platform::showErrorBox(errorCaption, text);
         return 1;
+    }
+
+    // The C++ name of an exception's type, as a reader knows it.
+    std::string typeName(const std::exception& e)
+    {
+        int status = 0;
+        char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+        std::string readable = status == 0 ? name : typeid(e).name();
+        std::free(name);
+        return readable;
+    }
+
+    // A standard exception's own text is often only its type's name.
+    std::string describe(const std::exception& e)
+    {
+        const std::string type = typeName(e), what = e.what();
+        if (what.empty() || what == type || what == typeid(e).name())
+            return "The program stopped on an unexpected error (" + type + ").";
+        return "The program stopped on an unexpected error: " + what + " (" + type + ").";
     }
 }
 
 int runDemo()
 {
+    std::unique_ptr<char[]> reserve(new char[RESERVE_FOR_THE_BOX]);
     VorlanApplication app;
     try
     {
@@ -26,19 +56,25 @@ int runDemo()
     }
     catch (const Ogre::Exception& e)
     {
-        return reportFailure(e.getFullDescription());
+        return reportFailure(reserve, e.getFullDescription());
     }
     catch (const OIS::Exception& e)
     {
-        return reportFailure(std::string("Input error: ") + e.eText);
+        return reportFailure(reserve, std::string("Input error: ") + e.eText);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return reportFailure(reserve, "The program ran out of memory. A damaged file may ask for far more "
+                                      "than the demo needs: the last files named in Ogre.log are the "
+                                      "first to suspect; rebuilding writes the demo's media again.");
     }
     catch (const std::exception& e)
     {
-        return reportFailure(e.what());
+        return reportFailure(reserve, describe(e));
     }
     catch (...)
     {
-        return reportFailure("An unknown error ended the program.");
+        return reportFailure(reserve, "An unknown error ended the program.");
     }
     return 0;
 }

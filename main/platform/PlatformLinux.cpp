@@ -9,6 +9,41 @@ int main()
     return runDemo();
 }
 
+namespace
+{
+    // GTK widens the box to the longest word and lengthens it with every
+    // line, and a window beyond 32767 pixels shows nothing at all: an error
+    // that quotes a long path or a damaged file needs both kept in bounds.
+    // Standard error has the whole text.
+    const long LONGEST_SHOWN = 2000;   // characters
+    const long LONGEST_WORD  = 80;     // characters without a space or a line break
+
+    // The text as the box can show it; GTK shows nothing of a text that is
+    // not UTF-8, and an error about a damaged file may quote its bytes.
+    std::string shownText(const std::string& text)
+    {
+        gchar* valid = g_utf8_make_valid(text.c_str(), -1);
+        std::string shown;
+        long characters = 0, word = 0;
+        const gchar* c = valid;
+        for (; *c && characters < LONGEST_SHOWN; c = g_utf8_next_char(c), ++characters)
+        {
+            const bool space = g_unichar_isspace(g_utf8_get_char(c));
+            word = space ? 0 : word + 1;
+            if (word > LONGEST_WORD)
+            {
+                shown += '\n';
+                word = 1;
+            }
+            shown.append(c, g_utf8_next_char(c) - c);
+        }
+        if (*c)
+            shown += "\n... (the whole message is on standard error)";
+        g_free(valid);
+        return shown;
+    }
+}
+
 void platform::showErrorBox(const std::string& caption, const std::string& text)
 {
     std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());
@@ -17,12 +52,8 @@ void platform::showErrorBox(const std::string& caption, const std::string& text)
     if (!gtk_init_check(nullptr, nullptr))
         return;
 
-    // GTK shows nothing of a text that is not UTF-8, and an error about a
-    // damaged file may quote its bytes.
-    gchar* shown = g_utf8_make_valid(text.c_str(), -1);
     GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                            GTK_BUTTONS_OK, "%s", shown);
-    g_free(shown);
+                                            GTK_BUTTONS_OK, "%s", shownText(text).c_str());
     gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
     gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
     // GTK 3 draws no icon for the message type by itself.

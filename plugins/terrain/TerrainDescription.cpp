@@ -1,10 +1,13 @@
 #include "TerrainDescription.h"
 
+#include "InputLimits.h"
+
 #include <OgreConfigFile.h>
 #include <OgreException.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreStringConverter.h>
 
+#include <cmath>
 #include <sstream>
 
 namespace
@@ -16,8 +19,7 @@ const Ogre::Real DEFAULT_DETAIL_TILE     = 3;
 const Ogre::Real DEFAULT_MAX_PIXEL_ERROR = 8;
 
 // The Terrain component draws tiles of at most this many vertices a side.
-const Ogre::uint16 LARGEST_TILE = 65;
-const Ogre::uint16 LARGEST_PAGE = 4097;
+const long LARGEST_TILE = 65;
 
 bool isPowerOfTwoPlusOne(long value)
 {
@@ -73,7 +75,12 @@ public:
     long whole(const Ogre::String& key) const
     {
         const double value = number(key);
-        if (value != static_cast<double>(static_cast<long>(value)))
+        // Checked before the conversion, which is undefined for a value
+        // that a long cannot hold.
+        const double largestWhole = 1e15;
+        if (!(std::fabs(value) <= largestWhole))
+            fail(Ogre::Exception::ERR_INVALIDPARAMS, say(key, value) + " is far too large");
+        if (value != std::trunc(value))
             fail(Ogre::Exception::ERR_INVALIDPARAMS, say(key, value) + " is not a whole number");
         return static_cast<long>(value);
     }
@@ -96,6 +103,14 @@ public:
         return value;
     }
 
+    double within(const Ogre::String& key, double value, double smallest, double largest) const
+    {
+        if (!(value >= smallest && value <= largest))
+            fail(Ogre::Exception::ERR_INVALIDPARAMS, say(key, value) + " is outside the range from " +
+                 shown(smallest) + " to " + shown(largest));
+        return value;
+    }
+
     Ogre::String say(const Ogre::String& key, const Ogre::String& value) const
     {
         return fileName + ": " + key + "=" + value;
@@ -103,10 +118,15 @@ public:
 
     Ogre::String say(const Ogre::String& key, double value) const
     {
+        return say(key, shown(value));
+    }
+
+    static Ogre::String shown(double value)
+    {
         std::ostringstream out;
         out.imbue(std::locale::classic());
         out << value;
-        return say(key, out.str());
+        return out.str();
     }
 
 private:
@@ -177,8 +197,8 @@ TerrainDescription TerrainDescription::read(const Ogre::DataStreamPtr& file)
     d.heightmapImage = keys.text("Heightmap.image");
     requireFile(d.heightmapImage, d.fileName, "Heightmap.image");
 
-    d.pageSize = keys.vertexCount("PageSize", LARGEST_PAGE);
-    d.tileSize = keys.vertexCount("TileSize", std::min(LARGEST_TILE, d.pageSize));
+    d.pageSize = keys.vertexCount("PageSize", InputLimits::LARGEST_TERRAIN_PAGE);
+    d.tileSize = keys.vertexCount("TileSize", std::min<long>(LARGEST_TILE, d.pageSize));
 
     if (isRaw(d.heightmapImage))
     {
@@ -199,28 +219,26 @@ TerrainDescription TerrainDescription::read(const Ogre::DataStreamPtr& file)
         d.rawBytesPerSample = 0;
     }
 
-    const double worldX = keys.positive("PageWorldX", keys.number("PageWorldX"));
-    const double worldZ = keys.positive("PageWorldZ", keys.number("PageWorldZ"));
+    using namespace InputLimits;
+    const double worldX = keys.within("PageWorldX", keys.number("PageWorldX"), SMALLEST_WORLD_SIZE, LARGEST_WORLD_SIZE);
+    const double worldZ = keys.within("PageWorldZ", keys.number("PageWorldZ"), SMALLEST_WORLD_SIZE, LARGEST_WORLD_SIZE);
     if (worldZ != worldX)
         fail(Ogre::Exception::ERR_INVALIDPARAMS, keys.say("PageWorldZ", worldZ) +
              " differs from " + keys.say("PageWorldX", worldX).substr(d.fileName.size() + 2) +
              ": the page must be square");
     d.pageWorldSize = static_cast<Ogre::Real>(worldX);
 
-    d.maxHeight = static_cast<Ogre::Real>(keys.number("MaxHeight"));
-    if (d.maxHeight < 0)
-        fail(Ogre::Exception::ERR_INVALIDPARAMS, keys.say("MaxHeight", d.maxHeight) +
-             " is negative");
+    d.maxHeight = static_cast<Ogre::Real>(keys.within("MaxHeight", keys.number("MaxHeight"), 0, LARGEST_WORLD_SIZE));
 
     d.worldTexture = keys.text("WorldTexture");
     requireFile(d.worldTexture, d.fileName, "WorldTexture");
     d.detailTexture = keys.text("DetailTexture");
     requireFile(d.detailTexture, d.fileName, "DetailTexture");
 
-    d.detailTile = static_cast<Ogre::Real>(
-        keys.positive("DetailTile", keys.number("DetailTile", DEFAULT_DETAIL_TILE)));
-    d.maxPixelError = static_cast<Ogre::Real>(
-        keys.positive("MaxPixelError", keys.number("MaxPixelError", DEFAULT_MAX_PIXEL_ERROR)));
+    const double detailTile = keys.positive("DetailTile", keys.number("DetailTile", DEFAULT_DETAIL_TILE));
+    d.detailTile = static_cast<Ogre::Real>(keys.within("DetailTile", detailTile, 0, LARGEST_DETAIL_TILE));
+    d.maxPixelError = static_cast<Ogre::Real>(keys.within(
+        "MaxPixelError", keys.number("MaxPixelError", DEFAULT_MAX_PIXEL_ERROR), SMALLEST_PIXEL_ERROR, LARGEST_PIXEL_ERROR));
     return d;
 }
 

@@ -1,13 +1,20 @@
 #include "ExampleApplication.h"
 
 #include "ExampleFrameListener.h"
+#include "GuardedFiles.h"
+#include "GuardedImages.h"
+#include "GuardedVideoMode.h"
+#include "InputLimits.h"
 #include "Platform.h"
 
 #include <Bites/OgreWindowEventUtilities.h>
 #include <Overlay/OgreOverlaySystem.h>
 
+#include <OgreParticleSystemManager.h>
+
 #include <exception>
 #include <filesystem>
+#include <limits>
 
 // The engine's render loop does not read the window system's messages by
 // itself; this listener hands them to the window-event listeners after
@@ -43,16 +50,8 @@ namespace
         return E::ERR_INTERNAL_ERROR;
     }
 
-    // Text from a damaged file as a reader can take it in a message:
-    // control characters shown as '?', and no more than `longest` of it.
-    Ogre::String printable(const Ogre::String& text, size_t longest = 60)
-    {
-        Ogre::String shown = text.substr(0, longest);
-        for (char& c : shown)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-                c = '?';
-        return text.size() > longest ? shown + "..." : shown;
-    }
+    // Characters of a path or a value quoted from a file in a message.
+    const size_t LONGEST_QUOTED = 200;
 
     Ogre::Root* newRoot(const Ogre::String& plugins, const Ogre::String& config, const Ogre::String& log)
     {
@@ -103,7 +102,10 @@ void ExampleApplication::go()
 bool ExampleApplication::setup()
 {
     Ogre::String pluginsPath = resourcePath + "plugins.cfg";
+    requireRegularFiles();
     root = newRoot(pluginsPath, resourcePath + "ogre.cfg", resourcePath + "Ogre.log");
+    GuardedFiles::guardResourceFolders();
+    GuardedImages::guardImageCodecs();
     createOverlaySystem();
 
     setupResources();
@@ -121,8 +123,10 @@ bool ExampleApplication::setup()
 
     createResourceListener();
     loadResources();
+    requireModestParticleSystems();
 
     createScene();
+    GuardedImages::requireNoneRefused();
     createFrameListener();
     return true;
 }
@@ -169,6 +173,7 @@ bool ExampleApplication::configure()
         Ogre::LogManager::getSingleton().logWarning("ogre.cfg not saved: " + e.getDescription());
     }
 
+    requireUsableVideoMode(*root);
     window = root->initialise(true, "OGRE Render Window");
     platform::connectWindowEvents(window);
     return true;
@@ -222,11 +227,19 @@ void ExampleApplication::setupResources()
             const Ogre::String& location = setting.second;
             // The engine accepts a folder that is not there and fails much
             // later on some resource; say what is wrong while it is clear.
-            if (archiveType == "FileSystem" && !std::filesystem::is_directory(location))
+            std::error_code error;
+            const std::filesystem::file_type type = std::filesystem::status(location, error).type();
+            if (archiveType == "FileSystem" && type != std::filesystem::file_type::directory)
                 OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND,
-                            "resources.cfg: the folder '" + location + "' of resource group '" +
-                                groupName + "' does not exist",
+                            "resources.cfg: the folder '" + GuardedFiles::quoted(location, LONGEST_QUOTED) +
+                                "' of resource group '" + GuardedFiles::quoted(groupName) + "' " +
+                                (type == std::filesystem::file_type::not_found ? "does not exist"
+                                 : error ? "cannot be used: " + error.message()
+                                         : "is not a folder"),
                             "ExampleApplication::setupResources");
+            // An archive file is read like any other: a pipe in its place
+            // would block the engine for ever.
+            GuardedFiles::requireNoSpecialFile(location);
             // The engine's own message does not name the file the setting
             // came from, and the bytes of a damaged file make it unreadable.
             try
@@ -237,9 +250,9 @@ void ExampleApplication::setupResources()
             catch (const Ogre::Exception& e)
             {
                 OGRE_EXCEPT(codeOf(e),
-                            "resources.cfg: cannot add '" + printable(archiveType) + "=" +
-                                printable(location) + "' to resource group '" + printable(groupName) +
-                                "': " + printable(e.getDescription(), 200),
+                            "resources.cfg: cannot add '" + GuardedFiles::quoted(archiveType) + "=" +
+                                GuardedFiles::quoted(location) + "' to resource group '" + GuardedFiles::quoted(groupName) +
+                                "': " + GuardedFiles::quoted(e.getDescription(), LONGEST_QUOTED),
                             "ExampleApplication::setupResources");
             }
         }
@@ -316,4 +329,37 @@ void ExampleApplication::destroyOverlaySystem()
         sceneManager->removeRenderQueueListener(overlaySystem);
     delete overlaySystem;
     overlaySystem = nullptr;
+}
+
+void ExampleApplication::requireRegularFiles()
+{
+    // The engine opens these by name; a pipe in the place of one would
+    // block it for ever, the log included.
+    for (const char* name : {"plugins.cfg", "ogre.cfg", "resources.cfg"})
+        GuardedFiles::requireRegularFile(resourcePath + name, InputLimits::LARGEST_TEXT_FILE);
+    GuardedFiles::requireRegularFile(resourcePath + "Ogre.log", std::numeric_limits<std::uintmax_t>::max());
+}
+
+void ExampleApplication::requireModestParticleSystems()
+{
+    // A particle system's renderer makes room for its whole quota as soon
+    // as the system is made, so the templates are checked before the scene.
+    using InputLimits::LARGEST_PARTICLE_QUOTA;
+    Ogre::ParticleSystemManager::ParticleSystemTemplateIterator templates =
+        Ogre::ParticleSystemManager::getSingleton().getTemplateIterator();
+    while (templates.hasMoreElements())
+    {
+        const Ogre::ParticleSystem* system = templates.getNext();
+        const std::pair<const char*, size_t> quotas[] = {
+            {"quota", system->getParticleQuota()},
+            {"emit_emitter_quota", system->getEmittedEmitterQuota()},
+        };
+        for (const auto& quota : quotas)
+            if (quota.second > LARGEST_PARTICLE_QUOTA)
+                OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                            system->getOrigin() + ": particle system " + system->getName() + ": " +
+                                quota.first + " " + std::to_string(quota.second) + " is above " +
+                                std::to_string(LARGEST_PARTICLE_QUOTA),
+                            "ExampleApplication::requireModestParticleSystems");
+    }
 }

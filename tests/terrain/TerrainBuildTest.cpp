@@ -141,6 +141,21 @@ TEST_F(TerrainBuild, BadInputRaisesNamingFileAndKeyAndLeavesTheSceneUsable)
         {"negative-height",   {{"MaxHeight", "-10"}},                   "MaxHeight"},
         {"not-a-number",      {{"PageWorldX", "wide"}},                 "PageWorldX"},
         {"zero-detail-tile",  {{"DetailTile", "0"}},                    "DetailTile"},
+        // Finite numbers beyond what single-precision positions, the Terrain
+        // component or a start within seconds can take.
+        {"world-beyond-float",{{"PageWorldX", "1e39"},
+                               {"PageWorldZ", "1e39"}},                 "PageWorldX=1e+39"},
+        {"world-absurd",      {{"PageWorldX", "1e30"},
+                               {"PageWorldZ", "1e30"}},                 "PageWorldX=1e+30"},
+        {"world-too-small",   {{"PageWorldX", "1e-30"},
+                               {"PageWorldZ", "1e-30"}},                "PageWorldX=1e-30"},
+        {"height-beyond-float",{{"MaxHeight", "1e39"}},                 "MaxHeight=1e+39"},
+        {"detail-tile-absurd",{{"DetailTile", "1e9"}},                  "DetailTile=1e+09"},
+        {"pixel-error-absurd",{{"MaxPixelError", "1e39"}},              "MaxPixelError=1e+39"},
+        {"pixel-error-zero",  {{"MaxPixelError", "0"}},                 "MaxPixelError=0"},
+        {"page-too-large",    {{"PageSize", "4097"}},                   "PageSize=4097"},
+        {"page-beyond-long",  {{"PageSize", "1e300"}},                  "PageSize=1e+300"},
+        {"tile-beyond-long",  {{"TileSize", "-1e300"}},                 "TileSize=-1e+300"},
         {"missing-texture",   {{"DetailTexture", "nowhere.png"}},       "DetailTexture=nowhere.png"},
         {"broken-texture",    {{"WorldTexture", "broken.png"}},         "WorldTexture=broken.png"},
     };

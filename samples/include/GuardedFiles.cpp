@@ -1,0 +1,223 @@
+#include "GuardedFiles.h"
+
+#include "InputLimits.h"
+
+#include <OgreArchiveManager.h>
+#include <OgreBitwise.h>
+#include <OgreException.h>
+#include <OgreFileSystem.h>
+#include <OgreMeshFileFormat.h>
+
+#include <filesystem>
+#include <iomanip>
+#include <sstream>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const char* const SOURCE = "GuardedFiles";
+
+// Files the engine reads whole as text: its scripts, shaders and configuration.
+const std::set<Ogre::String> TEXT_EXTENSIONS = {
+    "cfg", "material", "program", "particle", "overlay", "fontdef", "compositor",
+    "vert", "frag", "glsl", "glslang", "hlsl", "cg", "txt",
+};
+
+const char* kindOf(fs::file_type type)
+{
+    switch (type)
+    {
+    case fs::file_type::directory: return "a folder";
+    case fs::file_type::fifo:      return "a named pipe";
+    case fs::file_type::character: return "a character device";
+    case fs::file_type::block:     return "a block device";
+    case fs::file_type::socket:    return "a socket";
+    default:                       return "not a regular file";
+    }
+}
+
+Ogre::String megabytes(std::uintmax_t bytes)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::fixed << std::setprecision(1) << static_cast<double>(bytes) / (1 << 20) << " MB";
+    return out.str();
+}
+
+// A mesh file gives the length of its mesh chunk, which runs to the file's
+// end. The engine reads a file cut short without complaint as far as it
+// goes: a ship without its parts, or none at all. Leaves the stream where
+// it was; a file that is no mesh at all is left to the engine to report.
+void requireWholeMesh(Ogre::DataStream& file)
+{
+    const size_t start = file.tell();
+    Ogre::uint16 id = 0;
+    file.read(&id, sizeof id);
+    const bool swapped = id == Ogre::Bitwise::bswap16(Ogre::M_HEADER);
+    if (id != Ogre::M_HEADER && !swapped)
+        return file.seek(start);
+    file.getLine(false);                      // the serializer's version, "[MeshSerializer_v1.100]"
+    const size_t meshAt = file.tell();
+    Ogre::uint32 length = 0;
+    file.read(&id, sizeof id);
+    const size_t got = file.read(&length, sizeof length);
+    if (swapped)
+    {
+        id = Ogre::Bitwise::bswap16(id);
+        length = Ogre::Bitwise::bswap32(length);
+    }
+    file.seek(start);
+    if (got == sizeof length && id == Ogre::M_MESH && meshAt + length > file.size())
+        OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                    "the mesh " + file.getName() + " is cut short: it holds " + std::to_string(file.size()) +
+                        " bytes and its mesh needs " + std::to_string(meshAt + length),
+                    SOURCE);
+}
+
+// A folder of resources that opens only regular files within their limits;
+// everything else is left to the engine's own folder archive inside.
+class GuardedFolder : public Ogre::Archive
+{
+public:
+    GuardedFolder(Ogre::Archive* folder, Ogre::ArchiveFactory& factory)
+        : Ogre::Archive(folder->getName(), folder->getType()), folder(folder), factory(factory)
+    {
+        mReadOnly = folder->isReadOnly();
+    }
+    ~GuardedFolder() override { factory.destroyInstance(folder); }
+
+    Ogre::DataStreamPtr open(const Ogre::String& filename, bool readOnly) const override
+    {
+        const fs::path path = fs::path(filename).is_absolute() ? fs::path(filename)
+                                                               : fs::path(mName) / filename;
+        GuardedFiles::requireRegularFile(path.string(), GuardedFiles::largestFileNamed(filename));
+        Ogre::DataStreamPtr file = folder->open(filename, readOnly);
+        if (file && Ogre::StringUtil::endsWith(filename, ".mesh"))
+            requireWholeMesh(*file);
+        return file;
+    }
+
+    bool isCaseSensitive() const override { return folder->isCaseSensitive(); }
+    void load() override                  { folder->load(); }
+    void unload() override                { folder->unload(); }
+    bool isReadOnly() const override      { return folder->isReadOnly(); }
+    Ogre::DataStreamPtr create(const Ogre::String& filename) override { return folder->create(filename); }
+    void remove(const Ogre::String& filename) override                { folder->remove(filename); }
+    Ogre::StringVectorPtr list(bool recursive, bool dirs) const override
+    {
+        return folder->list(recursive, dirs);
+    }
+    Ogre::FileInfoListPtr listFileInfo(bool recursive, bool dirs) const override
+    {
+        return ours(folder->listFileInfo(recursive, dirs));
+    }
+    Ogre::StringVectorPtr find(const Ogre::String& pattern, bool recursive, bool dirs) const override
+    {
+        return folder->find(pattern, recursive, dirs);
+    }
+    bool exists(const Ogre::String& filename) const override { return folder->exists(filename); }
+    time_t getModifiedTime(const Ogre::String& filename) const override
+    {
+        return folder->getModifiedTime(filename);
+    }
+    Ogre::FileInfoListPtr findFileInfo(const Ogre::String& pattern, bool recursive, bool dirs) const override
+    {
+        return ours(folder->findFileInfo(pattern, recursive, dirs));
+    }
+
+private:
+    // Files found are opened through the archive they name: this one.
+    Ogre::FileInfoListPtr ours(const Ogre::FileInfoListPtr& files) const
+    {
+        for (Ogre::FileInfo& file : *files)
+            file.archive = this;
+        return files;
+    }
+
+    Ogre::Archive*        folder;   // the engine's archive of the same folder; owned
+    Ogre::ArchiveFactory& factory;  // made it, and destroys it
+};
+
+// Takes the engine's place for the "FileSystem" archive type.
+class GuardedFolderFactory : public Ogre::ArchiveFactory
+{
+public:
+    const Ogre::String& getType() const override { return engineFactory.getType(); }
+
+    using Ogre::ArchiveFactory::createInstance;
+    Ogre::Archive* createInstance(const Ogre::String& name, bool readOnly) override
+    {
+        return OGRE_NEW GuardedFolder(engineFactory.createInstance(name, readOnly), engineFactory);
+    }
+    void destroyInstance(Ogre::Archive* archive) override { OGRE_DELETE archive; }
+
+private:
+    Ogre::FileSystemArchiveFactory engineFactory;
+};
+}
+
+void GuardedFiles::requireRegularFile(const Ogre::String& path, std::uintmax_t largest)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    // A file that is not there, or whose name the system refuses, is the
+    // reader's to report.
+    if (status.type() == fs::file_type::not_found || status.type() == fs::file_type::none)
+        return;
+    if (status.type() != fs::file_type::regular)
+        OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                    path + " is " + kindOf(status.type()) + ": only regular files are read", SOURCE);
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (!error && size > largest)
+        OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                    path + " holds " + megabytes(size) + ", more than the " + megabytes(largest) +
+                        " allowed for a file of its kind",
+                    SOURCE);
+}
+
+Ogre::String GuardedFiles::quoted(const Ogre::String& text, size_t longest)
+{
+    Ogre::String shown = text.substr(0, longest);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return text.size() > longest ? shown + "..." : shown;
+}
+
+void GuardedFiles::requireNoSpecialFile(const Ogre::String& path)
+{
+    std::error_code error;
+    const fs::file_type type = fs::status(path, error).type();
+    if (type == fs::file_type::fifo || type == fs::file_type::character ||
+        type == fs::file_type::block || type == fs::file_type::socket)
+        OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                    path + " is " + kindOf(type) + ": only regular files and folders are read", SOURCE);
+}
+
+std::uintmax_t GuardedFiles::largestFileNamed(const Ogre::String& name)
+{
+    Ogre::String extension = fs::path(name).extension().string();
+    if (!extension.empty())
+        extension.erase(0, 1);
+    Ogre::StringUtil::toLowerCase(extension);
+    return TEXT_EXTENSIONS.count(extension) ? InputLimits::LARGEST_TEXT_FILE : InputLimits::LARGEST_MEDIA_FILE;
+}
+
+void GuardedFiles::guardResourceFolders()
+{
+    // Outlives every engine root: the archive manager hands its folders
+    // back to this factory when the root shuts down.
+    static GuardedFolderFactory factory;
+    // The archive manager keeps the first factory added for a type, and
+    // the root adds its own for folders; nothing public replaces it.
+    struct Factories : Ogre::ArchiveManager
+    {
+        static ArchiveFactoryMap& of(Ogre::ArchiveManager& manager)
+        {
+            return manager.*(&Factories::mArchFactories);
+        }
+    };
+    Factories::of(Ogre::ArchiveManager::getSingleton())[factory.getType()] = &factory;
+}

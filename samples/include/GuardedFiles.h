@@ -1,0 +1,36 @@
+#ifndef GUARDED_FILES_H
+#define GUARDED_FILES_H
+
+#include <OgreString.h>
+
+#include <cstdint>
+
+// Only regular files are read as media or configuration, and none beyond
+// its size limit (InputLimits.h). A named pipe would block its reader for
+// ever, a device such as /dev/zero never ends, and a folder is no file:
+// each is refused by name before it is opened.
+namespace GuardedFiles
+{
+    // Fails with an engine exception that names `path` when it exists but
+    // is not a regular file, or holds more than `largest` bytes. A missing
+    // file passes: whoever reads it reports that in its own words.
+    void requireRegularFile(const Ogre::String& path, std::uintmax_t largest);
+
+    // Text from a damaged file as a reader can take it in a message:
+    // control characters shown as '?', and no more than `longest` of it.
+    Ogre::String quoted(const Ogre::String& text, size_t longest = 60);
+
+    // Fails, naming `path`, when it is a pipe, a device or a socket.
+    void requireNoSpecialFile(const Ogre::String& path);
+
+    // The size limit of a file, by its kind: scripts and configuration are
+    // held to the text limit, everything else to the media limit.
+    std::uintmax_t largestFileNamed(const Ogre::String& name);
+
+    // From now on every folder of resources opens its files through these
+    // checks. Call it after the engine root is made and before the first
+    // resource location is added.
+    void guardResourceFolders();
+}
+
+#endif

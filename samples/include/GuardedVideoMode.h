@@ -1,0 +1,16 @@
+#ifndef GUARDED_VIDEO_MODE_H
+#define GUARDED_VIDEO_MODE_H
+
+namespace Ogre { class Root; }
+
+// Checks the video mode chosen for the render window (in the dialog, or
+// saved in ogre.cfg) before the window is made: the window system answers
+// a nonsensical or enormous size by ending the program or by a crash.
+// A mode that makes no sense (not a size, below 320 x 240, beyond the
+// largest window; InputLimits.h) and a full-screen mode the screen does not
+// offer fail with a message that names the mode and what to do; a window
+// larger than the screen shrinks to fit it. Every way of opening the
+// window on the chosen settings calls this first.
+void requireUsableVideoMode(Ogre::Root& root);
+
+#endif

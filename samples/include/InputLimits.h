@@ -1,0 +1,65 @@
+#ifndef INPUT_LIMITS_H
+#define INPUT_LIMITS_H
+
+#include <cstddef>
+#include <cstdint>
+
+// How large anything the program reads may be. The demo's own files stay
+// far below every limit; a damaged or hostile file beyond one is refused
+// with a message that names the file, the value and the limit, before it
+// costs memory or time. Each limit gives its reason and what the demo uses.
+namespace InputLimits
+{
+    // ---- Files
+    // Configuration files and scripts: plugins.cfg, resources.cfg, ogre.cfg,
+    // terrain.cfg, materials, overlays, particles, shaders. Each is read
+    // whole into memory; ours are all under 4 KB.
+    const std::uintmax_t LARGEST_TEXT_FILE   = 1u << 20;          // 1 MiB
+    // Any other media file: images, meshes, heightmaps, fonts. Ours are at
+    // most 1.6 MB (the terrain's texture); a 2049 x 2049 16-bit heightmap,
+    // the largest terrain allowed below, is 8 MB.
+    const std::uintmax_t LARGEST_MEDIA_FILE  = 64u << 20;         // 64 MiB
+
+    // ---- Images, checked from their headers before they are decoded
+    // An edge that every OpenGL 3 implementation still takes as a texture
+    // (the software renderer takes 16384); ours are at most 1024.
+    const std::uint32_t  LARGEST_IMAGE_EDGE  = 8192;
+    // Pixels of one image, depth and faces included: 64 MB decoded as RGBA,
+    // 85 MB with its mipmaps. Ours are at most 1024 x 1024.
+    const std::uint64_t  LARGEST_IMAGE_PIXELS = 4096ull * 4096;
+
+    // ---- Terrain (terrain.cfg)
+    // Vertices along the page's edge. The demo's terrain has 513; the
+    // Terrain component keeps several floats a vertex and builds its
+    // geometry at start-up, so 2049 (16 times the vertices) is about what
+    // a start within seconds allows.
+    const long           LARGEST_TERRAIN_PAGE = 2049;
+    // Page edge and greatest height in world units. Positions are single
+    // precision: at 100000 units from the origin they still resolve 1/128
+    // of a unit, fine for a 25-unit ship. The demo uses 5000 and 700.
+    const double         LARGEST_WORLD_SIZE  = 100000;
+    // Below a unit the page is smaller than the ship's smallest part.
+    const double         SMALLEST_WORLD_SIZE = 1;
+    // Repeats of the detail texture across one tile; the demo uses 4.
+    // Beyond 1000 the grain is finer than any pixel shows.
+    const double         LARGEST_DETAIL_TILE = 1000;
+    // Screen error in pixels allowed by the level of detail; the demo uses
+    // 10. Beyond 1000 every tile is at its coarsest anyway; below 0.01 the
+    // finest level is drawn everywhere already.
+    const double         LARGEST_PIXEL_ERROR  = 1000;
+    const double         SMALLEST_PIXEL_ERROR = 0.01;
+
+    // ---- Particles
+    // Particles of one system; the renderer reserves vertices for all of
+    // them. The ship's jet uses 160.
+    const std::size_t    LARGEST_PARTICLE_QUOTA = 100000;
+
+    // ---- Video modes
+    // The smallest window the loading screen and the flight can be shown
+    // in; the largest edge the X server and OpenGL make a window of.
+    const unsigned       SMALLEST_WINDOW_WIDTH  = 320;
+    const unsigned       SMALLEST_WINDOW_HEIGHT = 240;
+    const unsigned       LARGEST_WINDOW_EDGE    = 16384;
+}
+
+#endif
