@@ -1,5 +1,7 @@
 #include "SavedSettings.h"
 
+#include "GuardedVideoMode.h"
+
 #include <Ogre.h>
 
 #include <filesystem>
@@ -16,7 +18,10 @@ Ogre::RenderWindow* openSavedWindow(Ogre::Root& root, const WindowRequest& reque
         renderer->setConfigOption(option.first, option.second);
 
     if (request.width == 0)
+    {
+        requireUsableVideoMode(root);
         return root.initialise(true, request.title);
+    }
     root.initialise(false);
     return root.createRenderWindow(request.title, request.width, request.height, false);
 }

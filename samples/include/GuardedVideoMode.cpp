@@ -66,35 +66,21 @@ void requireUsableVideoMode(Ogre::Root& root)
     // The render system offers the modes of the screen; the largest is the
     // screen itself.
     VideoMode screen;
-    bool offered = false;
     for (const Ogre::String& value : videoMode->second.possibleValues)
     {
         VideoMode candidate;
         if (!parseVideoMode(value, candidate))
             continue;
-        offered = offered || (candidate.width == mode.width && candidate.height == mode.height);
         if (Ogre::uint64(candidate.width) * candidate.height > Ogre::uint64(screen.width) * screen.height)
             screen = candidate;
     }
     if (screen.width == 0)
         return;                               // nothing to compare with
 
+    // In full screen the render system itself holds to the modes it offers.
     const auto fullScreen = options.find("Full Screen");
     if (fullScreen != options.end() && fullScreen->second.currentValue == "Yes")
-    {
-        if (!offered)
-        {
-            Ogre::String modes;
-            for (const Ogre::String& value : videoMode->second.possibleValues)
-                modes += (modes.empty() ? "" : ", ") + value;
-            OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
-                        "The screen cannot show the full-screen video mode " + GuardedFiles::quoted(chosen) +
-                            "; it offers " + modes + ": choose one of them in the configuration dialog, "
-                            "or a window (Full Screen: No)",
-                        SOURCE);
-        }
         return;
-    }
 
     // A window larger than the screen is drawn mostly where nobody sees it,
     // and a large enough one fails inside the window system: it shrinks to fit.

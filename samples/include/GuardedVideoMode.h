@@ -7,9 +7,9 @@ namespace Ogre { class Root; }
 // saved in ogre.cfg) before the window is made: the window system answers
 // a nonsensical or enormous size by ending the program or by a crash.
 // A mode that makes no sense (not a size, below 320 x 240, beyond the
-// largest window; InputLimits.h) and a full-screen mode the screen does not
-// offer fail with a message that names the mode and what to do; a window
-// larger than the screen shrinks to fit it. Every way of opening the
+// largest window; InputLimits.h) fails with a message that names the mode
+// and what to do; a window larger than the screen shrinks to fit it. (In
+// full screen the render system keeps to the modes the screen offers.) Every way of opening the
 // window on the chosen settings calls this first.
 void requireUsableVideoMode(Ogre::Root& root);
 

@@ -29,13 +29,42 @@ cases=(
   "terrain.cfg missing                   | after  | remove media/terrain/terrain.cfg                         | terrain.cfg"
   "terrain.cfg garbage                   | after  | garbage media/terrain/terrain.cfg                        | terrain.cfg"
   "heightmap that is not an image        | after  | heightmap_not_an_image                                   | terrain_height.png"
+  # Hostile files: absurd numbers, false image headers, huge quotas, special
+  # and endless files. Each would crash the program, hang it or let its
+  # memory run away (see limit_memory) without its check.
+  "terrain world beyond single precision  | after  | terrain_keys PageWorldX=1e39 PageWorldZ=1e39             | PageWorldX=1e+39"
+  "terrain height finite but absurd       | after  | terrain_keys MaxHeight=1e30                              | MaxHeight=1e+30"
+  "terrain page too large                 | after  | terrain_keys PageSize=8193 Heightmap.raw.size=8193       | PageSize=8193"
+  "terrain texture claims 60000 x 60000   | after  | image_claiming png 60000 60000 media/terrain/terrain_texture.png | 60000 x 60000"
+  "ship texture claims 30000 x 30000      | after  | image_claiming png 30000 30000 media/ship/vorlan_hull.png | vorlan_hull.png claims 30000 x 30000"
+  "sky face, a BMP, claims 50000 x 50000  | after  | image_claiming bmp 50000 50000 media/sky/morning_sky_fr.png | morning_sky_fr.png claims 50000 x 50000"
+  "particle quota of 300 million          | after  | sed 's/^\( *quota *\).*/\1300000000/' \$VORLAN_RUN_DIR/media/ship/jet.particle | replace media/ship/jet.particle | quota 300000000"
+  "ship mesh without its last 100 bytes   | after  | head -c -100 \$VORLAN_RUN_DIR/media/ship/VLN-002.mesh | replace media/ship/VLN-002.mesh | VLN-002.mesh is cut short"
+  "resources.cfg is a named pipe          | before | fifo resources.cfg                                       | resources.cfg is a named pipe"
+  "ogre.cfg is a named pipe               | before | fifo ogre.cfg                                            | ogre.cfg is a named pipe"
+  "plugins.cfg is a folder                | before | folder plugins.cfg                                       | plugins.cfg is a folder"
+  "ship mesh is a named pipe              | after  | fifo media/ship/VLN-002.mesh                             | VLN-002.mesh is a named pipe"
+  "particle script is a named pipe        | after  | fifo media/ship/jet.particle                             | jet.particle is a named pipe"
+  "heightmap is a named pipe              | after  | fifo media/terrain/terrain_height.raw                    | terrain_height.raw is a named pipe"
+  "ship mesh is endless (/dev/zero)       | after  | endless media/ship/VLN-002.mesh                          | VLN-002.mesh is a character device"
+  "overlay font is endless (/dev/urandom) | after  | endless media/bootstrap/loading.fontdef /dev/urandom     | loading.fontdef is a character device"
+  "sky material of a gigabyte             | after  | sparse 1G media/general/sky.material                     | sky.material holds 1024.0 MB"
+  "video mode 0 x 0                       | after  | sed -i 's/^Video Mode=.*/Video Mode=0 x 0/' ogre.cfg     | video mode 0 x 0"
+  "resources.cfg path of 30000 characters | before | long_path                                                | cannot be used: File name too long"
 )
+
+long_path() {
+  { echo "[General]"; printf 'FileSystem=media/%030000d\n' 0; } | replace resources.cfg
+}
 
 heightmap_not_an_image() {
   sed 's/^Heightmap.image=.*/Heightmap.image=terrain_height.png/' "$VORLAN_RUN_DIR/media/terrain/terrain.cfg" |
     replace media/terrain/terrain.cfg
   echo "a heightmap, honest" >media/terrain/terrain_height.png
 }
+
+limit_memory
+screen_width=$(xdpyinfo | sed -n 's/ *dimensions: *\([0-9]*\)x.*/\1/p')
 
 trim() { local s="$1"; s="${s#"${s%%[![:space:]]*}"}"; echo "${s%"${s##*[![:space:]]}"}"; }
 
@@ -58,7 +87,10 @@ for row in "${cases[@]}"; do
     grep -q "_createRenderWindow" Ogre.log && fail "$name: a render window was made before the error"
   fi
   grep -qaF "An exception has occured!" err.txt || fail "$name: the error is not on standard error"
-  grep -qaF "$named" err.txt || fail "$name: the error does not name '$named': $(cat err.txt)"
+  grep -qaF "$named" err.txt || fail "$name: the error does not name '$named': $(head -c 2000 err.txt)"
+  # GTK draws nothing in a window wider than the X server allows.
+  width=$(xdotool getwindowgeometry "$box" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+  [ "${width:-0}" -le "$screen_width" ] || fail "$name: the error box is $width pixels wide, wider than the screen"
   sleep 0.3
   xdotool windowfocus --sync "$box" key Return
   expect_exit 1 "$name: the error box"

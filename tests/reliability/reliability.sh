@@ -52,3 +52,61 @@ wait_managed() {
   done
   fail "the window manager did not take window $id on"
 }
+
+# ---- Hostile files: special files, endless and huge ones, false headers.
+
+# Replaces a file by a named pipe that nobody writes: a reader that opens
+# it waits for ever.
+fifo() { own "$1"; rm -rf "$1"; mkfifo "$1"; }
+
+# Replaces a file by a folder of the same name.
+folder() { own "$1"; rm -rf "$1"; mkdir "$1"; }
+
+# Replaces a file by a link to a device that never ends (/dev/zero by default).
+endless() { own "$1"; rm -rf "$1"; ln -s "${2:-/dev/zero}" "$1"; }
+
+# Replaces a file by a sparse one of the given size (1G, say): nothing on
+# the disk, all of it for a reader.
+sparse() { own "$2"; rm -f "$2"; truncate -s "$1" "$2"; }
+
+# Sets keys of terrain.cfg: terrain_keys KEY=VALUE...
+terrain_keys() {
+  local file=media/terrain/terrain.cfg setting
+  own "$file"
+  for setting in "$@"; do
+    sed -i "s/^${setting%%=*}=.*/$setting/" "$file"
+  done
+}
+
+# Four bytes of a number, big- or little-endian, as printf escapes.
+be32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 >> 24 & 255)) $(($1 >> 16 & 255)) $(($1 >> 8 & 255)) $(($1 & 255)); }
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+
+# Replaces an image by a header of the given kind (png or bmp) that claims
+# WIDTH x HEIGHT pixels, and hardly any pixel data: image_claiming KIND
+# WIDTH HEIGHT FILE. Decoded, it would take gigabytes.
+image_claiming() {
+  local kind="$1" width="$2" height="$3" file="$4"
+  own "$file"; rm -f "$file"
+  case "$kind" in
+    png) printf "\x89PNG\r\n\x1a\n$(be32 13)IHDR$(be32 "$width")$(be32 "$height")\x08\x02\x00\x00\x00$(be32 0)" ;;
+    bmp) printf "BM$(le32 54)$(le32 0)$(le32 54)$(le32 40)$(le32 "$width")$(le32 "$height")\x01\x00\x18\x00" ;;
+  esac >"$file"
+  head -c 200 /dev/zero >>"$file"
+}
+
+# Caps the memory of every program started from here on, so that a file
+# that makes memory run away fails fast instead of swapping the machine.
+# A whole flight of a normal build peaks at about 1000 MB of address space
+# (Mesa's shader compiler and threads) and 160 MB resident.
+# AddressSanitizer reserves terabytes of address space for itself, so a
+# sanitized build is capped on resident memory and on the size of one
+# allocation instead (a sanitizer report, which fails the test).
+limit_memory() {
+  local address_space_mb=1600 resident_mb=2000 largest_allocation_mb=512
+  if ldd "$VORLAN_RUN_DIR/VorlanDemo" | grep -q libasan; then
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=$resident_mb:malloc_limit_mb=$largest_allocation_mb"
+  else
+    ulimit -v $((address_space_mb * 1024))
+  fi
+}
