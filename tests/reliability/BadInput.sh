@@ -99,6 +99,16 @@ for row in "${cases[@]}"; do
   cd "$VORLAN_TEST_WORK_DIR" && rm -rf "bad-input-$$"
 done
 
+echo "== Ogre.log is a named pipe: the error box, before the engine would wait for a reader for ever"
+e2e_workspace "bad-input"
+fifo Ogre.log
+start_program
+box=$(wait_for_window "An exception has occured!" 180) || { kill "$pid"; fail "no error box: $(cat err.txt)"; }
+grep -qaF "Ogre.log is a named pipe" err.txt || fail "the error does not name Ogre.log: $(cat err.txt)"
+xdotool windowfocus --sync "$box" key Return
+expect_exit 1 "the error box"
+no_sanitizer_report err.txt
+
 echo "== ogre.cfg garbage: the dialog still shows, the first render system chosen; Escape ends quietly"
 e2e_workspace "bad-input"
 garbage ogre.cfg
