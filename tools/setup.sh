@@ -8,6 +8,7 @@ packages=(
   # build
   build-essential cmake pkg-config
   libogre-1.12-dev libois-dev libsdl2-dev libgtk-3-dev
+  libstb-dev  # header-only: image sizes read from headers before decoding
   libgtest-dev libgmock-dev
   # the Debian package: CPack finds the libraries with file, dpkg-shlibdeps
   # turns them into dependencies
