@@ -140,12 +140,22 @@ build_ois() {
   cross_cmake "$tree" "$2/build" "$1"
 }
 
-if [ ! -f "$ois_tarball" ]; then
-  echo "windows build: OIS 1.3's release tarball is missing: $ois_tarball" >&2
-  echo "  (set VORLAN_OIS_TARBALL to your copy; see the README's Windows section)" >&2
-  exit 1
+# The tarball sits beside the checkout, not in it: a clone made elsewhere
+# (a CI job's, say) does not see it. What an earlier build made of it is
+# still good, so the cache stands in for a tarball it was built from.
+if [ -f "$ois_tarball" ]; then
+  ois_version="1.3-$(sha256sum "$ois_tarball" | cut -c1-12)"
+else
+  cached_ois="$(find "$cache" -mindepth 2 -maxdepth 2 -name .complete \
+    -path "$cache/ois-1.3-*-r$ois_recipe-$compiler_version/*" -printf '%h\n' | head -1)"
+  if [ -z "$cached_ois" ]; then
+    echo "windows build: OIS 1.3's release tarball is missing: $ois_tarball" >&2
+    echo "  (set VORLAN_OIS_TARBALL to your copy; see the README's Windows section)" >&2
+    exit 1
+  fi
+  ois_version="$(basename "$cached_ois" | sed "s/^ois-\(.*\)-r$ois_recipe-$compiler_version\$/\1/")"
+  echo "windows build: no OIS tarball at $ois_tarball; using the cached build $(basename "$cached_ois")"
 fi
-ois_version="1.3-$(sha256sum "$ois_tarball" | cut -c1-12)"
 
 build_dependency freetype "$(source_version freetype)" "$freetype_recipe" build_freetype
 build_dependency ogre "$(source_version ogre-1.12)" "$ogre_recipe" build_ogre
