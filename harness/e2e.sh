@@ -5,7 +5,13 @@
 # output and error go to out.txt and err.txt in the workspace.
 set -u
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# Reports a failure and ends the test, taking the program it started down
+# with it: a program left running would show its windows to the next test.
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null
+  exit 1
+}
 
 # A fresh folder laid out like the run directory, made the current one.
 e2e_workspace() {
@@ -34,14 +40,24 @@ start_program() {
   pid=$!
 }
 
+# Is window $1 one that the last start_program's program made? Windows
+# that were there before it started are not, unless the program itself
+# owns the id now: the X server hands the ids of a client that has just
+# gone to the next one, so a window of the program before can still be
+# listed when the next one starts, and the new one then gets its id.
+new_window() {
+  grep -qxF "$1" <<<"${earlier_windows:-}" || return 0
+  xprop -id "$1" _NET_WM_PID 2>/dev/null | grep -q "= ${pid:-none}\$"
+}
+
 # Prints the id of the first window whose title matches, waiting up to
 # $2 seconds (default 30); prints nothing and fails when none appears.
-# Windows that were there before the last start_program do not count.
 wait_for_window() {
   local name="$1" limit="${2:-30}" wid i
   for i in $(seq 1 $((limit * 5))); do
-    wid=$(xdotool search --name "^$name\$" 2>/dev/null | grep -vxF "${earlier_windows:-none}" | head -n 1)
-    [ -n "$wid" ] && { echo "$wid"; return 0; }
+    for wid in $(xdotool search --name "^$name\$" 2>/dev/null); do
+      new_window "$wid" && { echo "$wid"; return 0; }
+    done
     sleep 0.2
   done
   return 1
