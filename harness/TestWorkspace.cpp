@@ -1,10 +1,11 @@
 #include "TestWorkspace.h"
 
+#include "platform/HostProcess.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -13,7 +14,7 @@ TestWorkspace::TestWorkspace(const std::string& name)
     if (!fs::exists(fs::path(VORLAN_RUN_DIR) / "ogre.cfg"))
         throw std::runtime_error(std::string("no ogre.cfg in ") + VORLAN_RUN_DIR + ": build the project first");
     previousDir = fs::current_path().string();
-    fs::path dir = fs::path(VORLAN_TEST_WORK_DIR) / (name + "-" + std::to_string(getpid()));
+    fs::path dir = fs::path(VORLAN_TEST_WORK_DIR) / (name + "-" + std::to_string(processId()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (const auto& entry : fs::directory_iterator(VORLAN_RUN_DIR))
@@ -24,7 +25,7 @@ TestWorkspace::TestWorkspace(const std::string& name)
         if (leaf == "ogre.cfg")
             fs::copy_file(entry.path(), dir / leaf);
         else
-            fs::create_symlink(entry.path(), dir / leaf);
+            linkRunDirectoryEntry(entry.path(), dir / leaf);
     }
     folder = dir.string();
     fs::current_path(dir);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The flight benchmark runs to its end and reports every figure, and two
 # runs render the same frames. Its timings are not judged here.
-#   BenchmarkRuns.sh FLIGHT_BENCHMARK
+#   BenchmarkRuns.sh FLIGHT_BENCHMARK           (the native build's)
+#   BenchmarkRuns.sh wine FLIGHT_BENCHMARK.EXE  (the Windows build's)
 source "$VORLAN_HARNESS_DIR/e2e.sh"
 set -o pipefail
-benchmark="$1"
+benchmark=("$@")
 shots=$(mktemp -d)
 trap 'rm -rf "$shots"' EXIT
 
@@ -16,7 +17,7 @@ screenshots_by_then=2
 frames_measured=$((seconds_flown * frames_a_second - screenshots_by_then))
 
 for run in first second; do
-  out=$("$benchmark" --seconds $seconds_flown --screenshots "$shots/$run" 2>&1) || fail "the $run run failed: $out"
+  out=$("${benchmark[@]}" --seconds $seconds_flown --screenshots "$shots/$run" 2>&1) || fail "the $run run failed: $out"
 done
 
 json=$(grep '^{' <<<"$out") || fail "no JSON line: $out"

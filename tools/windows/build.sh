@@ -195,11 +195,11 @@ for runtime in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
 done
 
 # The package: the run directory as a fresh user gets it, without a log
-# and with the default choices of the dialog.
+# and with the default choices of the dialog; the benchmark stays out.
 stage="$build/package/VorlanDemo-win64"
 rm -rf "$build/package" "$build/VorlanDemo-win64.zip"
 mkdir -p "$stage"
-cp -r "$run/media" "$run"/*.exe "$run"/*.dll "$run/plugins.cfg" "$run/resources.cfg" "$stage/"
+cp -r "$run/media" "$run/VorlanDemo.exe" "$run"/*.dll "$run/plugins.cfg" "$run/resources.cfg" "$stage/"
 cp "$here/main/ogre.cfg.windows" "$stage/ogre.cfg"
 (cd "$build/package" && zip -qr9 ../VorlanDemo-win64.zip VorlanDemo-win64)
 rm -rf "$build/package"
