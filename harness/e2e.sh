@@ -13,6 +13,29 @@ fail() {
   exit 1
 }
 
+# Splits a row of a table of cases, "a | b | ... | z", into the variables
+# named after it, each field without the blanks around it. The last name
+# takes the last field and the one before it everything in between, pipes
+# included: that field may be a shell command with a pipe in it.
+# Usage: table_row ROW NAME... (two names at least)
+table_row() {
+  local _rest="$1" _i; shift
+  local _names=("$@")
+  local _last=$((${#_names[@]} - 1))
+  for ((_i = 0; _i < _last - 1; _i++)); do
+    printf -v "${_names[_i]}" '%s' "$(trimmed "${_rest%%|*}")"
+    _rest="${_rest#*|}"
+  done
+  printf -v "${_names[_last]}" '%s' "$(trimmed "${_rest##*|}")"
+  printf -v "${_names[_last - 1]}" '%s' "$(trimmed "${_rest%|*}")"
+}
+
+# Prints $1 without the blanks at its start and end.
+trimmed() {
+  local s="${1#"${1%%[![:space:]]*}"}"
+  printf '%s\n' "${s%"${s##*[![:space:]]}"}"
+}
+
 # A fresh folder laid out like the run directory, made the current one.
 e2e_workspace() {
   local dir="$VORLAN_TEST_WORK_DIR/$1-$$"

@@ -66,13 +66,8 @@ heightmap_not_an_image() {
 limit_memory
 screen_width=$(xdpyinfo | sed -n 's/ *dimensions: *\([0-9]*\)x.*/\1/p')
 
-trim() { local s="$1"; s="${s#"${s%%[![:space:]]*}"}"; echo "${s%"${s##*[![:space:]]}"}"; }
-
 for row in "${cases[@]}"; do
-  # The break command may hold a pipe: the first field and the last two are fixed.
-  name=$(trim "${row%%|*}"); rest="${row#*|}"
-  phase=$(trim "${rest%%|*}"); rest="${rest#*|}"
-  named=$(trim "${rest##*|}"); breakage=$(trim "${rest%|*}")
+  table_row "$row" name phase breakage named
   echo "== $name"
 
   e2e_workspace "bad-input"

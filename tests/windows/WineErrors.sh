@@ -12,12 +12,8 @@ cases=(
   "terrain.cfg missing                  | after  | remove media/terrain/terrain.cfg                                       | terrain.cfg"
 )
 
-trim() { local s="$1"; s="${s#"${s%%[![:space:]]*}"}"; echo "${s%"${s##*[![:space:]]}"}"; }
-
 for row in "${cases[@]}"; do
-  name=$(trim "${row%%|*}"); rest="${row#*|}"
-  phase=$(trim "${rest%%|*}"); rest="${rest#*|}"
-  named=$(trim "${rest##*|}"); breakage=$(trim "${rest%|*}")
+  table_row "$row" name phase breakage named
   echo "== $name"
 
   e2e_workspace "error"
