@@ -207,6 +207,10 @@ void ExampleApplication::createViewports()
 {
     Ogre::Viewport* viewport = window->addViewport(camera, 0, 0, 0, 1, 1);
     viewport->setBackgroundColour(Ogre::ColourValue(0, 0, 0, 1));
+    // Depth and stencil share one buffer: clearing only the depth makes a
+    // software renderer keep the stencil of every pixel, while clearing both
+    // is a plain fill. Nothing here uses the stencil.
+    viewport->setClearEveryFrame(true, Ogre::FBT_COLOUR | Ogre::FBT_DEPTH | Ogre::FBT_STENCIL);
     camera->setAspectRatio(Ogre::Real(viewport->getActualWidth()) /
                            Ogre::Real(viewport->getActualHeight()));
 }
