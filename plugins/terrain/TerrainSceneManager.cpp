@@ -52,20 +52,23 @@ Ogre::Image normalMapOf(const std::vector<float>& heights, size_t size, float sp
 // Fills one of the terrain's textures from an image decoded before its
 // group loads, so that the load cannot fail half-way on a bad file. The
 // file is opened where the loader is made (a missing file fails the build
-// at once); decode() may then run on another thread. The mipmaps are made
-// here too: the software renderer makes them far slower, and compiles
-// shaders of its own to do it the first time. Once the texture holds the
-// image, the image is let go (the world texture's is the largest piece of
-// memory the terrain has); a later reload opens and decodes the file again.
+// at once); decode() may then run on another thread. The mipmaps, when
+// asked for, are made here too: the software renderer makes them far
+// slower, and compiles shaders of its own to do it the first time. Once
+// the texture holds the image, the image is let go (the world texture's is
+// the largest piece of memory the terrain has); a later reload opens and
+// decodes the file again.
 class TerrainSceneManager::TextureLoader : public Ogre::ManualResourceLoader
 {
 public:
-    TextureLoader(const Ogre::String& name, const Ogre::String& describedBy, const Ogre::String& key)
-        : name(name), describedBy(describedBy), key(key), file(openTerrainFile(name, describedBy, key)) {}
+    TextureLoader(const Ogre::String& name, const Ogre::String& describedBy, const Ogre::String& key,
+                  bool mipmapped)
+        : name(name), describedBy(describedBy), key(key), mipmapped(mipmapped),
+          file(openTerrainFile(name, describedBy, key)) {}
 
     void decode()
     {
-        image = withMipmaps(decodeTerrainImage(file, describedBy, key));
+        image = withMipmaps(decodeTerrainImage(file, describedBy, key), mipmapped ? ALL_LEVELS : 0);
         file.reset();
     }
 
@@ -90,7 +93,7 @@ public:
     }
 
     // Mean brightness, from 0 to 1: the average of the smallest mipmap.
-    // Only between decode() and the texture's load.
+    // Only for a mipmapped texture, between decode() and the texture's load.
     Ogre::Real brightness() const
     {
         const Ogre::ColourValue c = image.getPixelBox(0, image.getNumMipmaps()).getColourAt(0, 0, 0);
@@ -98,11 +101,13 @@ public:
     }
 
 private:
-    static Ogre::Image withMipmaps(const Ogre::Image& source)
+    static constexpr Ogre::uint32 ALL_LEVELS = ~0u;   // mipmaps down to 1 x 1
+
+    static Ogre::Image withMipmaps(const Ogre::Image& source, Ogre::uint32 wanted)
     {
         const Ogre::uint32 width = source.getWidth(), height = source.getHeight();
         Ogre::uint32 levels = 0;
-        while (std::max(width >> levels, height >> levels) > 1)
+        while (levels < wanted && std::max(width >> levels, height >> levels) > 1)
             ++levels;
         Ogre::Image image;
         image.create(Ogre::PF_BYTE_BGRA, width, height, 1, 1, levels);
@@ -115,6 +120,7 @@ private:
     const Ogre::String  name;                 // the texture's file, as the description names it
     const Ogre::String  describedBy;          // the description that names it
     const Ogre::String  key;                  // the description's key that names it
+    const bool          mipmapped;            // whether the texture gets mipmaps
     Ogre::DataStreamPtr file;                 // opened, until decoded
     Ogre::Image         image;                // with its mipmaps, until the texture holds it
 };
@@ -213,8 +219,14 @@ void TerrainSceneManager::buildTerrain(const Ogre::DataStreamPtr& file)
 
         // Declared before the decoding that uses them: should the build fail,
         // the future waits for the decoding before they go.
-        auto colour = std::make_unique<TextureLoader>(description.worldTexture, description.fileName, "WorldTexture");
-        auto detail = std::make_unique<TextureLoader>(description.detailTexture, description.fileName, "DetailTexture");
+        // The world texture is stretched once over the whole page: even far
+        // hills show it at about a texel a pixel, so it goes without
+        // mipmaps, and the renderer need not pick a level for its pixels.
+        // The detail texture repeats many times over and needs them.
+        auto colour = std::make_unique<TextureLoader>(description.worldTexture, description.fileName,
+                                                      "WorldTexture", false);
+        auto detail = std::make_unique<TextureLoader>(description.detailTexture, description.fileName,
+                                                      "DetailTexture", true);
         std::future<void> decoded = std::async(std::launch::async, [&colour, &detail] {
             colour->decode();
             detail->decode();

@@ -156,6 +156,7 @@ private:
         Ogre::TextureUnitState* colour = pass->createTextureUnitState();
         colour->setTexture(surface.colourMap);
         colour->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+        colour->setTextureFiltering(Ogre::FO_LINEAR, Ogre::FO_LINEAR, Ogre::FO_NONE);
         Ogre::TextureUnitState* detail = pass->createTextureUnitState();
         detail->setTexture(surface.detailMap);
         detail->setTextureAddressingMode(Ogre::TextureUnitState::TAM_WRAP);
