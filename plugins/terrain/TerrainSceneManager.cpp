@@ -4,14 +4,17 @@
 #include "TerrainShading.h"
 
 #include <OgreEntity.h>
+#include <OgreLogManager.h>
 #include <OgreRenderQueue.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <OgreTextureManager.h>
 #include <Terrain/OgreTerrain.h>
 
+#include <exception>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 
 const Ogre::String TerrainSceneManager::TYPE_NAME = "TerrainSceneManager";
@@ -161,6 +164,7 @@ TerrainSceneManager::TerrainSceneManager(const Ogre::String& instanceName, Terra
 
 TerrainSceneManager::~TerrainSceneManager()
 {
+    preparation.reset();
     releaseTerrain();
     destroyGroups();
 }
@@ -168,16 +172,6 @@ TerrainSceneManager::~TerrainSceneManager()
 const Ogre::String& TerrainSceneManager::getTypeName() const
 {
     return TYPE_NAME;
-}
-
-void TerrainSceneManager::setWorldGeometry(const Ogre::String& fileName)
-{
-    buildTerrain(openTerrainFile(fileName, fileName, ""));
-}
-
-void TerrainSceneManager::setWorldGeometry(Ogre::DataStreamPtr& stream, const Ogre::String&)
-{
-    buildTerrain(stream);
 }
 
 size_t TerrainSceneManager::estimateWorldGeometry(const Ogre::String&)
@@ -190,10 +184,197 @@ size_t TerrainSceneManager::estimateWorldGeometry(Ogre::DataStreamPtr&, const Og
     return STAGE_COUNT;
 }
 
+// A terrain being prepared goes too: its node is about to.
 void TerrainSceneManager::clearScene()
 {
+    preparation.reset();
     releaseTerrain();
     Ogre::OctreeSceneManager::clearScene();
+}
+
+// Holds back what other threads log while a terrain is prepared. The
+// engine's log has no lock (it is built without thread support), so a
+// message from another thread is kept here, and the log file sees it only
+// when release() writes it from the thread that made this. The log's
+// listeners still hear it as it comes, on that other thread (the engine
+// calls them all before it writes), and again when it is written.
+class TerrainSceneManager::HeldLog : public Ogre::LogListener
+{
+public:
+    HeldLog() : log(Ogre::LogManager::getSingleton().getDefaultLog()), owner(std::this_thread::get_id())
+    {
+        log->addListener(this);
+    }
+
+    ~HeldLog() override { release(); }
+
+    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel level, bool maskDebug,
+                       const Ogre::String&, bool& skipThisMessage) override
+    {
+        if (std::this_thread::get_id() == owner)
+            return;
+        std::lock_guard<std::mutex> lock(mutex);
+        held.push_back({message, level, maskDebug});
+        skipThisMessage = true;
+    }
+
+    // Only once the other threads have stopped logging.
+    void release()
+    {
+        if (!log)
+            return;
+        log->removeListener(this);
+        for (const Message& message : held)
+            log->logMessage(message.text, message.level, message.maskDebug);
+        held.clear();
+        log = nullptr;
+    }
+
+private:
+    struct Message
+    {
+        Ogre::String          text;
+        Ogre::LogMessageLevel level;
+        bool                  maskDebug;
+    };
+
+    Ogre::Log*           log;      // the default log; null once released
+    std::thread::id      owner;    // the thread whose messages go straight through
+    std::mutex           mutex;    // guards held
+    std::vector<Message> held;     // from other threads, in the order they came
+};
+
+// What a build does without the renderer. The description and the files it
+// names are read on the calling thread (the resource system is not
+// thread-safe either); the Terrain component's geometry and the normals
+// are then computed on one other thread and the textures decoded on a
+// second, while the caller goes on.
+struct TerrainSceneManager::Preparation
+{
+    Ogre::String                   name;         // of the description, to match a later build
+    std::exception_ptr             failure;      // from reading; the build raises it
+    TerrainDescription             description;
+    std::vector<float>             heights;      // until the geometry is built
+    Ogre::Terrain*                 terrain;      // prepared, not loaded; owned until the build takes it
+    Ogre::Image                    normals;      // object-space normals, laid out like the heightmap
+    std::unique_ptr<TextureLoader> colour;       // the world texture
+    std::unique_ptr<TextureLoader> detail;       // the detail texture
+    std::unique_ptr<HeldLog>       heldLog;      // while the other threads run
+    std::future<void>              geometry;     // Terrain::prepare, then the normals
+    std::future<void>              decoding;     // both textures
+
+    Preparation() : terrain(nullptr) {}
+
+    ~Preparation()
+    {
+        finish();
+        OGRE_DELETE terrain;
+    }
+
+    // Waits for the other threads; raises the first failure, if any.
+    void finish()
+    {
+        std::exception_ptr first = failure;
+        for (std::future<void>* work : {&geometry, &decoding})
+        {
+            if (!work->valid())
+                continue;
+            try
+            {
+                work->get();
+            }
+            catch (...)
+            {
+                if (!first)
+                    first = std::current_exception();
+            }
+        }
+        if (heldLog)
+            heldLog->release();
+        failure = first;
+    }
+};
+
+void TerrainSceneManager::prepareWorldGeometry(const Ogre::String& fileName)
+{
+    preparation = prepare(fileName, [&] { return openTerrainFile(fileName, fileName, ""); });
+}
+
+void TerrainSceneManager::prepareWorldGeometry(Ogre::DataStreamPtr& stream, const Ogre::String&)
+{
+    preparation = prepare(stream ? stream->getName() : Ogre::String(), [&] { return stream; });
+}
+
+std::unique_ptr<TerrainSceneManager::Preparation> TerrainSceneManager::prepare(
+    const Ogre::String& name, const std::function<Ogre::DataStreamPtr()>& open)
+{
+    preparation.reset();
+    auto prepared = std::make_unique<Preparation>();
+    Preparation& p = *prepared;
+    p.name = name;
+    try
+    {
+        p.description = TerrainDescription::read(open());
+        p.heights = p.description.readHeights();
+        // The world texture is stretched once over the whole page: even far
+        // hills show it at about a texel a pixel, so it goes without
+        // mipmaps, and the renderer need not pick a level for its pixels.
+        // The detail texture repeats many times over and needs them.
+        p.colour = std::make_unique<TextureLoader>(p.description.worldTexture, p.description.fileName,
+                                                   "WorldTexture", false);
+        p.detail = std::make_unique<TextureLoader>(p.description.detailTexture, p.description.fileName,
+                                                   "DetailTexture", true);
+
+        // The Terrain component takes these from the global options when it
+        // prepares, whatever it was given before.
+        Ogre::TerrainGlobalOptions& options = Ogre::TerrainGlobalOptions::getSingleton();
+        options.setMaxPixelError(p.description.maxPixelError);
+        options.setRenderQueueGroup(getWorldGeometryRenderQueue());
+        p.terrain = OGRE_NEW Ogre::Terrain(this);
+        p.terrain->setQueryFlags(0);
+
+        p.heldLog = std::make_unique<HeldLog>();
+        p.decoding = std::async(std::launch::async, [&p] {
+            p.colour->decode();
+            p.detail->decode();
+        });
+        // The build takes the terrain from the preparation while this may
+        // still run: the lambda keeps its own pointer.
+        p.geometry = std::async(std::launch::async, [&p, terrain = p.terrain, layers = shading.getLayerDeclaration()] {
+            Ogre::Terrain::ImportData import;
+            import.terrainAlign = Ogre::Terrain::ALIGN_X_Z;
+            import.terrainSize = p.description.pageSize;
+            import.maxBatchSize = p.description.tileSize;
+            import.minBatchSize = std::min(p.description.tileSize, SMALLEST_BATCH);
+            import.pos = Ogre::Vector3::ZERO;
+            import.worldSize = p.description.pageWorldSize;
+            import.inputFloat = p.heights.data();
+            import.layerDeclaration = layers;
+            terrain->prepare(import);
+
+            const float spacing = p.description.pageWorldSize / (p.description.pageSize - 1);
+            p.normals = normalMapOf(p.heights, p.description.pageSize, spacing);
+            p.heights = std::vector<float>();
+        });
+    }
+    catch (...)
+    {
+        p.failure = std::current_exception();
+    }
+    return prepared;
+}
+
+void TerrainSceneManager::setWorldGeometry(const Ogre::String& fileName)
+{
+    if (!preparation || preparation->name != fileName)
+        prepareWorldGeometry(fileName);
+    buildTerrain(std::move(preparation));
+}
+
+void TerrainSceneManager::setWorldGeometry(Ogre::DataStreamPtr& stream, const Ogre::String& typeName)
+{
+    prepareWorldGeometry(stream, typeName);
+    buildTerrain(std::move(preparation));
 }
 
 // How the build reports progress. A loading screen that listens to the
@@ -202,72 +383,40 @@ void TerrainSceneManager::clearScene()
 // world-geometry stage, not at each resource. So the build is exactly two
 // loads of groups of its own, each followed by as many stages as resources
 // that load announced, before the next load starts: whatever share of its
-// bar the screen gives a group load, the stages fill it exactly.
+// bar the screen gives a group load, the stages fill it exactly. A stage
+// whose work runs on another thread waits for it there.
 //
-// The textures are decoded on another thread while the geometry is built
-// on this one. Bad input fails before the first load (the description, the
-// heightmap, a missing file) or before the textures' load (an image that
-// cannot be decoded), never inside a group load.
-void TerrainSceneManager::buildTerrain(const Ogre::DataStreamPtr& file)
+// Bad input fails before the first load (the description, the heightmap,
+// a missing file) or before the textures' load (an image that cannot be
+// decoded), never inside a group load.
+void TerrainSceneManager::buildTerrain(std::unique_ptr<Preparation> prepared)
 {
     createGroups();
     releaseTerrain();
+    Preparation& p = *prepared;
+    if (p.failure)
+        std::rethrow_exception(p.failure);
     try
     {
-        const TerrainDescription description = TerrainDescription::read(file);
-        std::vector<float> heights = description.readHeights();
-
-        // Declared before the decoding that uses them: should the build fail,
-        // the future waits for the decoding before they go.
-        // The world texture is stretched once over the whole page: even far
-        // hills show it at about a texel a pixel, so it goes without
-        // mipmaps, and the renderer need not pick a level for its pixels.
-        // The detail texture repeats many times over and needs them.
-        auto colour = std::make_unique<TextureLoader>(description.worldTexture, description.fileName,
-                                                      "WorldTexture", false);
-        auto detail = std::make_unique<TextureLoader>(description.detailTexture, description.fileName,
-                                                      "DetailTexture", true);
-        std::future<void> decoded = std::async(std::launch::async, [&colour, &detail] {
-            colour->decode();
-            detail->decode();
-        });
-
         TerrainSurface surface;
         surface.group = shadingGroup;
         surface.vertexProgram = TerrainShading::createVertexProgram("TerrainVertexProgram", shadingGroup);
         surface.fragmentProgram = TerrainShading::createFragmentProgram("TerrainFragmentProgram", shadingGroup);
-        surface.detailRepeats = description.detailRepeats();
+        surface.detailRepeats = p.description.detailRepeats();
 
-        // The Terrain component takes its render queue from the global
-        // options when it prepares, whatever it was given before.
-        Ogre::TerrainGlobalOptions& options = Ogre::TerrainGlobalOptions::getSingleton();
-        options.setMaxPixelError(description.maxPixelError);
-        options.setRenderQueueGroup(getWorldGeometryRenderQueue());
-        terrain = OGRE_NEW Ogre::Terrain(this);
+        std::swap(terrain, p.terrain);
         terrain->setResourceGroup(derivedGroup);
-        terrain->setQueryFlags(0);
-        terrainHalfSize = description.pageWorldSize / 2;
+        terrainHalfSize = p.description.pageWorldSize / 2;
 
         const Phase geometryPhase{shadingGroup, {
-            {"Building terrain geometry from " + description.heightmapImage, [&] {
-                Ogre::Terrain::ImportData import;
-                import.terrainAlign = Ogre::Terrain::ALIGN_X_Z;
-                import.terrainSize = description.pageSize;
-                import.maxBatchSize = description.tileSize;
-                import.minBatchSize = std::min(description.tileSize, SMALLEST_BATCH);
-                import.pos = Ogre::Vector3::ZERO;
-                import.worldSize = description.pageWorldSize;
-                import.inputFloat = heights.data();
-                import.layerDeclaration = shading.getLayerDeclaration();
-                terrain->prepare(import);
+            {"Building terrain geometry from " + p.description.heightmapImage, [&] {
+                p.geometry.get();
                 shading.requestOptions(terrain);
             }},
             {"Computing terrain normals", [&] {
-                const float spacing = description.pageWorldSize / (description.pageSize - 1);
-                Ogre::Image normals = normalMapOf(heights, description.pageSize, spacing);
                 surface.normalMap = Ogre::TextureManager::getSingleton().loadImage(
-                    "TerrainNormalMap", derivedGroup, normals, Ogre::TEX_TYPE_2D, 0);
-                heights = std::vector<float>();
+                    "TerrainNormalMap", derivedGroup, p.normals, Ogre::TEX_TYPE_2D, 0);
+                p.normals.freeMemory();
             }},
         }};
         const Phase surfacePhase{textureGroup, {
@@ -290,16 +439,19 @@ void TerrainSceneManager::buildTerrain(const Ogre::DataStreamPtr& file)
                    "estimateWorldGeometry must count every stage");
 
         runPhase(geometryPhase);
-        decoded.get();
-        surface.colourMap = colour->createTexture(textureGroup);
-        surface.detailMap = detail->createTexture(textureGroup);
-        surface.detailGain = 1 / std::max<Ogre::Real>(0.05f, detail->brightness());
-        loaders.push_back(std::move(colour));
-        loaders.push_back(std::move(detail));
+        p.finish();
+        if (p.failure)
+            std::rethrow_exception(p.failure);
+        surface.colourMap = p.colour->createTexture(textureGroup);
+        surface.detailMap = p.detail->createTexture(textureGroup);
+        surface.detailGain = 1 / std::max<Ogre::Real>(0.05f, p.detail->brightness());
+        loaders.push_back(std::move(p.colour));
+        loaders.push_back(std::move(p.detail));
         runPhase(surfacePhase);
     }
     catch (...)
     {
+        p.finish();         // the other threads may still use the terrain
         releaseTerrain();
         throw;
     }

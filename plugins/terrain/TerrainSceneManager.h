@@ -4,6 +4,7 @@
 #include <OgreOctreeSceneManager.h>
 #include <OgreSceneQuery.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     // names the file and the key, and leaves no terrain.
     void   setWorldGeometry(const Ogre::String& fileName) override;
     void   setWorldGeometry(Ogre::DataStreamPtr& stream, const Ogre::String& typeName) override;
+    // Reads the description and its files now and builds what needs no
+    // renderer on other threads, for a later setWorldGeometry of the same
+    // name to finish. Never throws: that call raises what went wrong.
+    void   prepareWorldGeometry(const Ogre::String& fileName) override;
+    void   prepareWorldGeometry(Ogre::DataStreamPtr& stream, const Ogre::String& typeName) override;
     size_t estimateWorldGeometry(const Ogre::String& fileName) override;
     size_t estimateWorldGeometry(Ogre::DataStreamPtr& stream, const Ogre::String& typeName) override;
     void   clearScene() override;                         // the terrain goes with the rest
@@ -47,9 +53,13 @@ public:
 
 private:
     class TextureLoader;
+    class HeldLog;
+    struct Preparation;
     struct Phase;
 
-    void buildTerrain(const Ogre::DataStreamPtr& file);
+    std::unique_ptr<Preparation> prepare(const Ogre::String& name,
+                                         const std::function<Ogre::DataStreamPtr()>& open);
+    void buildTerrain(std::unique_ptr<Preparation> prepared);
     void runPhase(const Phase& phase);
     void releaseTerrain();
     void createGroups();
@@ -61,6 +71,8 @@ private:
     Ogre::Terrain*   terrain;          // the world geometry; owned; null when none
     Ogre::Real       terrainHalfSize;  // half the terrain's edge in world units
     Loaders          loaders;          // fill the terrain's textures; owned
+    std::unique_ptr<Preparation>
+                     preparation;      // the next terrain, while it is prepared; null when none
 
     // Resource groups of this instance, made with the first terrain: the
     // build loads the first two, one after the other; what is made from the

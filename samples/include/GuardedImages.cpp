@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // stb_image reads the size of the formats the engine's image plug-in
@@ -121,6 +122,8 @@ Claim claimedSize(Ogre::DataStream& stream, ImageSize& size)
     return std::strcmp(stbi_failure_reason(), "too large") == 0 ? Claim::TOO_LARGE : Claim::UNKNOWN;
 }
 
+// Images may be decoded on several threads at once.
+std::mutex   refusals;       // guards firstRefused
 Ogre::String firstRefused;   // the message of the first image refused since the codecs were guarded
 
 void requireModestSize(Ogre::DataStream& stream)
@@ -141,8 +144,11 @@ void requireModestSize(Ogre::DataStream& stream)
                                  (claim == Claim::TOO_LARGE ? Ogre::String("over 2^30 bytes of") : claimed) +
                                  " pixels; at most " + std::to_string(LARGEST_IMAGE_EDGE) + " a side and " +
                                  std::to_string(LARGEST_IMAGE_PIXELS) + " in all are read";
-    if (firstRefused.empty())
-        firstRefused = message;
+    {
+        std::lock_guard<std::mutex> lock(refusals);
+        if (firstRefused.empty())
+            firstRefused = message;
+    }
     OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, message, "GuardedImages");
 }
 
@@ -205,13 +211,17 @@ bool isGuard(const Ogre::Codec* codec)
 
 void GuardedImages::requireNoneRefused()
 {
+    std::lock_guard<std::mutex> lock(refusals);
     if (!firstRefused.empty())
         OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, firstRefused, "GuardedImages");
 }
 
 void GuardedImages::guardImageCodecs()
 {
-    firstRefused.clear();
+    {
+        std::lock_guard<std::mutex> lock(refusals);
+        firstRefused.clear();
+    }
     for (const Ogre::String& extension : Ogre::Codec::getExtensions())
     {
         Ogre::Codec* codec = Ogre::Codec::getCodec(extension);

@@ -5,7 +5,9 @@
 #include <Ogre.h>
 #include <Terrain/OgreTerrain.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 namespace
@@ -220,6 +222,93 @@ TEST_F(TerrainBuild, ReplacingAndClearingReleaseEverything)
     scene->setWorldGeometry("terrain.cfg");
     EXPECT_NE(nullptr, TerrainEngine::terrain());
     // The terrain is left in place: the engine's shutdown releases it.
+}
+
+// Counts the log's messages that contain a text and were logged on the
+// thread that made the counter.
+class LoggedOnThisThread : public Ogre::LogListener
+{
+public:
+    explicit LoggedOnThisThread(std::string text) : text(std::move(text))
+    {
+        Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this);
+    }
+    ~LoggedOnThisThread() override { Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(this); }
+
+    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&,
+                       bool&) override
+    {
+        if (std::this_thread::get_id() == owner && message.find(text) != std::string::npos)
+            ++count;
+    }
+
+    std::atomic<int> count{0};
+
+private:
+    const std::string     text;
+    const std::thread::id owner = std::this_thread::get_id();
+};
+
+std::vector<std::string> kindsAndNames(const std::vector<GroupRecorder::Event>& events)
+{
+    std::vector<std::string> seen;
+    for (const GroupRecorder::Event& event : events)
+        seen.push_back(event.kind + " " + event.name);
+    return seen;
+}
+
+// A terrain prepared ahead builds as one that is not, reports the same
+// loads and stages, and raises the same errors at the same call.
+TEST_F(TerrainBuild, PreparedAheadBuildsAndRaisesAsWithout)
+{
+    Ogre::SceneManager* scene = TerrainEngine::scene();
+    auto build = [&](bool prepareAhead, std::vector<std::string>* events) {
+        if (prepareAhead)
+            scene->prepareWorldGeometry("terrain.cfg");
+        GroupRecorder recorder;
+        recorder.start();
+        scene->setWorldGeometry("terrain.cfg");
+        recorder.stop();
+        *events = kindsAndNames(recorder.events);
+        return TerrainEngine::terrain()->getHeightAtWorldPosition(123, 0, -321);
+    };
+    std::vector<std::string> direct, prepared;
+    const float height = build(false, &direct);
+    LoggedOnThisThread created("Terrain created");
+    EXPECT_EQ(height, build(true, &prepared));
+    EXPECT_EQ(direct, prepared);
+    // The Terrain component's own line, logged on a helper thread, reaches
+    // the log once, from this one.
+    EXPECT_EQ(1, created.count);
+
+    // Bad input: preparing says nothing; building raises, naming the file.
+    EXPECT_NO_THROW(scene->prepareWorldGeometry("absent.cfg"));
+    EXPECT_THROW(scene->setWorldGeometry("absent.cfg"), Ogre::Exception);
+    EXPECT_EQ(nullptr, TerrainEngine::terrain());
+
+    // Another description than the one prepared is built from scratch.
+    scene->prepareWorldGeometry("absent.cfg");
+    scene->setWorldGeometry("terrain.cfg");
+    EXPECT_NE(nullptr, TerrainEngine::terrain());
+
+    // Cleared while preparing: nothing is left half made.
+    scene->prepareWorldGeometry("terrain.cfg");
+    scene->clearScene();
+    EXPECT_EQ(nullptr, TerrainEngine::terrain());
+    TerrainEngine::app().renderFrames(1);
+    scene->setWorldGeometry("terrain.cfg");
+    EXPECT_NE(nullptr, TerrainEngine::terrain());
+}
+
+// A scene manager that goes while its terrain is prepared waits for the
+// helper threads, which still use its terrain.
+TEST_F(TerrainBuild, DestroyedWhilePreparing)
+{
+    Ogre::Root& root = Ogre::Root::getSingleton();
+    Ogre::SceneManager* preparing = root.createSceneManager(TerrainEngine::scene()->getTypeName(), "Preparing");
+    preparing->prepareWorldGeometry("terrain.cfg");
+    root.destroySceneManager(preparing);
+    TerrainEngine::app().renderFrames(1);
 }
 
 // Mean brightness of the middle half of the window, with the count of its
