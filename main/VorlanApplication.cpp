@@ -3,8 +3,21 @@
 #include "ChaseCamera.h"
 #include "ExampleLoadingBar.h"
 #include "FlightTuning.h"
+#include "Platform.h"
 #include "VorlanFlyCharacter.h"
 #include "VorlanFrameListener.h"
+
+namespace
+{
+const char* const TERRAIN_DESCRIPTION = "terrain.cfg";   // the world geometry
+}
+
+VorlanApplication::VorlanApplication()
+{
+    // Before the engine starts any thread: the terrain is prepared on
+    // helper threads (see chooseSceneManager).
+    platform::useOneHeap();
+}
 
 VorlanApplication::~VorlanApplication()
 {
@@ -23,6 +36,17 @@ VorlanApplication::~VorlanApplication()
 void VorlanApplication::chooseSceneManager()
 {
     sceneManager = createSceneManager(Ogre::ST_EXTERIOR_CLOSE, Ogre::BLANKSTRING);
+
+    // The terrain's geometry needs no renderer, so it is built on other
+    // threads while the resources load; createScene finishes it. A scene
+    // manager that cannot prepare world geometry says so there instead.
+    try
+    {
+        sceneManager->prepareWorldGeometry(TERRAIN_DESCRIPTION);
+    }
+    catch (const Ogre::Exception&)
+    {
+    }
 }
 
 void VorlanApplication::createResourceListener()
@@ -53,7 +77,7 @@ void VorlanApplication::createScene()
     sceneManager->setSkyBox(true, "Examples/MorningSkyBox", FlightTuning::skyDistance, true,
                             Ogre::Quaternion::IDENTITY, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
 
-    sceneManager->setWorldGeometry("terrain.cfg");
+    sceneManager->setWorldGeometry(TERRAIN_DESCRIPTION);
 
     character = new VorlanFlyCharacter("Vorlan_fly", sceneManager, FlightTuning::shipStart);
 }

@@ -13,10 +13,11 @@ class VorlanFlyCharacter;
 class VorlanApplication : public ExampleApplication
 {
 public:
+    VorlanApplication();                     // the process keeps one heap from now on
     ~VorlanApplication() override;           // releases the rig, the ship and the bar
 
 protected:
-    void chooseSceneManager() override;      // the terrain scene manager
+    void chooseSceneManager() override;      // the terrain scene manager; starts preparing the terrain
     void createFrameListener() override;     // the flight controls; finishes the loading bar
     void createScene() override;             // light, chase camera, sky, terrain, ship
     void createResourceListener() override;  // starts the loading bar

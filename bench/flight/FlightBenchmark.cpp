@@ -43,6 +43,7 @@ using Clock = std::chrono::steady_clock;
 const Ogre::Real  FRAME_STEP      = 1.0f / 60;   // simulated seconds per frame
 const int         FLOOR_FRAMES    = 300;         // frames of the empty scene
 const char* const SCREEN_MODE     = "800 x 600";
+const char* const TERRAIN_GROUPS  = "TerrainSceneManager/";   // how the terrain's resource groups begin
 
 // What a run should reach on a 2-core machine without a graphics card. The
 // frame times have no absolute target: they swing too much between runs on
@@ -88,13 +89,14 @@ public:
     VorlanFlyCharacter*   ship() const { return character; }
     Ogre::SceneManager*   scene() const { return sceneManager; }
     const StartUp&        startUp() const { return times; }
-    // The terrain's build inside the scene's creation: from the opening of
-    // its description to the end of its last world-geometry stage. Image
-    // decoding and other work before the first stage count too.
+    // The terrain's build inside the scene's creation: from the first load
+    // of one of its groups to the end of its last world-geometry stage. Its
+    // geometry is prepared earlier, while the resources load; the part of
+    // that work still running here counts.
     double terrainSeconds() const
     {
         for (const GroupRecorder::Event& event : sceneLoading.events)
-            if (event.kind == "open" && event.name == "terrain.cfg")
+            if (event.kind == "load" && event.name.rfind(TERRAIN_GROUPS, 0) == 0)
                 return sceneLoading.secondsFromTo(event, "stage end");
         return 0;
     }

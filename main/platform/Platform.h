@@ -7,8 +7,8 @@ namespace Ogre { class RenderWindow; }
 
 // The little the program needs from the operating system besides the
 // engine: its entry point (which calls runDemo), the render-system
-// configuration dialog, the render window's events and a modal error
-// report.
+// configuration dialog, the render window's events, a modal error report
+// and how threads share the heap.
 namespace platform
 {
     // Shows the modal configuration dialog "Rendering Settings" over the
@@ -25,6 +25,11 @@ namespace platform
     // Shows a modal error box with an error icon and waits until the user
     // closes it. Without a display the report goes to standard error only.
     void showErrorBox(const std::string& caption, const std::string& text);
+
+    // Keeps the allocations of threads started from now on in the heap the
+    // process already has. The demo's helper threads allocate for a moment
+    // while it starts; a heap of their own each would stay resident.
+    void useOneHeap();
 }
 
 // Runs the flight demo and reports what went wrong; the process exit code.

@@ -1,0 +1,6 @@
+#include "Platform.h"
+
+// Every thread already allocates from the process heap.
+void platform::useOneHeap()
+{
+}
