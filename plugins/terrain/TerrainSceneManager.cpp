@@ -246,22 +246,23 @@ private:
 
 // What a build does without the renderer. The description and the files it
 // names are read on the calling thread (the resource system is not
-// thread-safe either); the Terrain component's geometry and the normals
-// are then computed on one other thread and the textures decoded on a
-// second, while the caller goes on.
+// thread-safe either); the Terrain component's geometry, the normals and
+// the textures' decoding then run on one other thread, one after the
+// other: on two cores the caller, loading resources meanwhile, keeps the
+// other core to itself.
 struct TerrainSceneManager::Preparation
 {
     Ogre::String                   name;         // of the description, to match a later build
-    std::exception_ptr             failure;      // from reading; the build raises it
+    std::exception_ptr             failure;      // from reading or building; the build raises it first
+    std::exception_ptr             undecodable;  // from decoding; raised before the textures load
     TerrainDescription             description;
     std::vector<float>             heights;      // until the geometry is built
     Ogre::Terrain*                 terrain;      // prepared, not loaded; owned until the build takes it
     Ogre::Image                    normals;      // object-space normals, laid out like the heightmap
     std::unique_ptr<TextureLoader> colour;       // the world texture
     std::unique_ptr<TextureLoader> detail;       // the detail texture
-    std::unique_ptr<HeldLog>       heldLog;      // while the other threads run
-    std::future<void>              geometry;     // Terrain::prepare, then the normals
-    std::future<void>              decoding;     // both textures
+    std::unique_ptr<HeldLog>       heldLog;      // while the other thread runs
+    std::future<void>              work;         // all of the above that needs no reading
 
     Preparation() : terrain(nullptr) {}
 
@@ -271,27 +272,23 @@ struct TerrainSceneManager::Preparation
         OGRE_DELETE terrain;
     }
 
-    // Waits for the other threads; raises the first failure, if any.
+    // Waits for the other thread; what went wrong there is in failure.
     void finish()
     {
-        std::exception_ptr first = failure;
-        for (std::future<void>* work : {&geometry, &decoding})
+        if (work.valid())
         {
-            if (!work->valid())
-                continue;
             try
             {
-                work->get();
+                work.get();
             }
             catch (...)
             {
-                if (!first)
-                    first = std::current_exception();
+                if (!failure)
+                    failure = std::current_exception();
             }
         }
         if (heldLog)
             heldLog->release();
-        failure = first;
     }
 };
 
@@ -334,13 +331,9 @@ std::unique_ptr<TerrainSceneManager::Preparation> TerrainSceneManager::prepare(
         p.terrain->setQueryFlags(0);
 
         p.heldLog = std::make_unique<HeldLog>();
-        p.decoding = std::async(std::launch::async, [&p] {
-            p.colour->decode();
-            p.detail->decode();
-        });
         // The build takes the terrain from the preparation while this may
         // still run: the lambda keeps its own pointer.
-        p.geometry = std::async(std::launch::async, [&p, terrain = p.terrain, layers = shading.getLayerDeclaration()] {
+        p.work = std::async(std::launch::async, [&p, terrain = p.terrain, layers = shading.getLayerDeclaration()] {
             Ogre::Terrain::ImportData import;
             import.terrainAlign = Ogre::Terrain::ALIGN_X_Z;
             import.terrainSize = p.description.pageSize;
@@ -355,6 +348,16 @@ std::unique_ptr<TerrainSceneManager::Preparation> TerrainSceneManager::prepare(
             const float spacing = p.description.pageWorldSize / (p.description.pageSize - 1);
             p.normals = normalMapOf(p.heights, p.description.pageSize, spacing);
             p.heights = std::vector<float>();
+
+            try
+            {
+                p.colour->decode();
+                p.detail->decode();
+            }
+            catch (...)
+            {
+                p.undecodable = std::current_exception();
+            }
         });
     }
     catch (...)
@@ -410,7 +413,9 @@ void TerrainSceneManager::buildTerrain(std::unique_ptr<Preparation> prepared)
 
         const Phase geometryPhase{shadingGroup, {
             {"Building terrain geometry from " + p.description.heightmapImage, [&] {
-                p.geometry.get();
+                p.finish();
+                if (p.failure)
+                    std::rethrow_exception(p.failure);
                 shading.requestOptions(terrain);
             }},
             {"Computing terrain normals", [&] {
@@ -439,9 +444,8 @@ void TerrainSceneManager::buildTerrain(std::unique_ptr<Preparation> prepared)
                    "estimateWorldGeometry must count every stage");
 
         runPhase(geometryPhase);
-        p.finish();
-        if (p.failure)
-            std::rethrow_exception(p.failure);
+        if (p.undecodable)
+            std::rethrow_exception(p.undecodable);
         surface.colourMap = p.colour->createTexture(textureGroup);
         surface.detailMap = p.detail->createTexture(textureGroup);
         surface.detailGain = 1 / std::max<Ogre::Real>(0.05f, p.detail->brightness());
@@ -451,7 +455,7 @@ void TerrainSceneManager::buildTerrain(std::unique_ptr<Preparation> prepared)
     }
     catch (...)
     {
-        p.finish();         // the other threads may still use the terrain
+        p.finish();         // the other thread may still use the terrain
         releaseTerrain();
         throw;
     }

@@ -32,7 +32,7 @@ public:
     void   setWorldGeometry(const Ogre::String& fileName) override;
     void   setWorldGeometry(Ogre::DataStreamPtr& stream, const Ogre::String& typeName) override;
     // Reads the description and its files now and builds what needs no
-    // renderer on other threads, for a later setWorldGeometry of the same
+    // renderer on another thread, for a later setWorldGeometry of the same
     // name to finish. Never throws: that call raises what went wrong.
     void   prepareWorldGeometry(const Ogre::String& fileName) override;
     void   prepareWorldGeometry(Ogre::DataStreamPtr& stream, const Ogre::String& typeName) override;
