@@ -14,8 +14,8 @@ const char* const TERRAIN_DESCRIPTION = "terrain.cfg";   // the world geometry
 
 VorlanApplication::VorlanApplication()
 {
-    // Before the engine starts any thread: the terrain is prepared on
-    // helper threads (see chooseSceneManager).
+    // Before the engine starts any thread: the terrain is prepared on a
+    // helper thread (see chooseSceneManager).
     platform::useOneHeap();
 }
 
@@ -37,8 +37,8 @@ void VorlanApplication::chooseSceneManager()
 {
     sceneManager = createSceneManager(Ogre::ST_EXTERIOR_CLOSE, Ogre::BLANKSTRING);
 
-    // The terrain's geometry needs no renderer, so it is built on other
-    // threads while the resources load; createScene finishes it. A scene
+    // The terrain's geometry needs no renderer, so it is built on a helper
+    // thread while the resources load; createScene finishes it. A scene
     // manager that cannot prepare world geometry says so there instead.
     try
     {

@@ -27,8 +27,8 @@ namespace platform
     void showErrorBox(const std::string& caption, const std::string& text);
 
     // Keeps the allocations of threads started from now on in the heap the
-    // process already has. The demo's helper threads allocate for a moment
-    // while it starts; a heap of their own each would stay resident.
+    // process already has. The demo's helper thread allocates for a moment
+    // while it starts; a heap of its own would stay resident.
     void useOneHeap();
 }
 

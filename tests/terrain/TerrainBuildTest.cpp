@@ -301,7 +301,7 @@ TEST_F(TerrainBuild, PreparedAheadBuildsAndRaisesAsWithout)
 }
 
 // A scene manager that goes while its terrain is prepared waits for the
-// helper threads, which still use its terrain.
+// helper thread, which still uses its terrain.
 TEST_F(TerrainBuild, DestroyedWhilePreparing)
 {
     Ogre::Root& root = Ogre::Root::getSingleton();
