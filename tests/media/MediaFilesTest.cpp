@@ -68,7 +68,7 @@ TEST(MediaGenerator, writesTheSameBytesEveryTime)
     const fs::path second = generateInto("mediagen-second");
     const auto a = readTree(first);
     const auto b = readTree(second);
-    ASSERT_GE(a.size(), 14u);
+    ASSERT_GE(a.size(), 10u);
     ASSERT_EQ(a.size(), b.size());
     for (const auto& file : a)
     {

@@ -126,6 +126,6 @@ TEST(MediaResources, jetTemplateEmitsBackwardsWithFewParticles)
 TEST(MediaResources, terrainDescriptionIsAResource)
 {
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    for (const char* file : {"terrain.cfg", "terrain_height.raw", "terrain_texture.png", "terrain_detail.png"})
+    for (const char* file : {"terrain.cfg", "terrain_height.raw", "terrain_texture.dds", "terrain_detail.png"})
         EXPECT_TRUE(groups.resourceExistsInAnyGroup(file)) << file;
 }

@@ -20,7 +20,7 @@ own() {
 # the middle of a compressed image, the same on every run.
 garbage() {
   own "$1"
-  tail -c +200 "$VORLAN_RUN_DIR/media/ship/jet_flame.png" | head -c 3000 >"$1"
+  tail -c +200 "$VORLAN_RUN_DIR/media/terrain/terrain_detail.png" | head -c 3000 >"$1"
 }
 
 remove() { own "$1"; rm -f "$1"; }
@@ -82,7 +82,7 @@ terrain_keys() {
 be32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 >> 24 & 255)) $(($1 >> 16 & 255)) $(($1 >> 8 & 255)) $(($1 & 255)); }
 le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
 
-# Replaces an image by a header of the given kind (png or bmp) that claims
+# Replaces an image by a header of the given kind (png, bmp or dds) that claims
 # WIDTH x HEIGHT pixels, and hardly any pixel data: image_claiming KIND
 # WIDTH HEIGHT FILE. Decoded, it would take gigabytes.
 image_claiming() {
@@ -91,6 +91,7 @@ image_claiming() {
   case "$kind" in
     png) printf "\x89PNG\r\n\x1a\n$(be32 13)IHDR$(be32 "$width")$(be32 "$height")\x08\x02\x00\x00\x00$(be32 0)" ;;
     bmp) printf "BM$(le32 54)$(le32 0)$(le32 54)$(le32 40)$(le32 "$width")$(le32 "$height")\x01\x00\x18\x00" ;;
+    dds) printf "DDS $(le32 124)$(le32 0x1007)$(le32 "$height")$(le32 "$width")" ;;
   esac >"$file"
   head -c 200 /dev/zero >>"$file"
 }

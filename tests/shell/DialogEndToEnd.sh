@@ -26,7 +26,7 @@ prepare_config() {
   case "$1" in
     saved)   ;;
     missing) rm -f ogre.cfg ;;
-    garbage) rm -f ogre.cfg; head -c 300 "$VORLAN_RUN_DIR/media/ship/jet_flame.png" >ogre.cfg ;;
+    garbage) rm -f ogre.cfg; head -c 300 "$VORLAN_RUN_DIR/media/terrain/terrain_detail.png" >ogre.cfg ;;
   esac
 }
 

@@ -2,10 +2,13 @@
 
 #include "Noise.h"
 
-#include <OgreImage.h>
+#include <OgreException.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 
 namespace mediagen
 {
@@ -38,6 +41,45 @@ namespace
         {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
         {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
     };
+
+    // An uncompressed DDS file of a 32-bit image: its mipmaps and faces
+    // follow the header as the image holds them. Written here because the
+    // engine's writer leaves two words of the header unset, and every build
+    // must write the same bytes.
+    void writeDds(const Ogre::Image& image, const std::string& path)
+    {
+        const std::uint32_t CAPS = 0x1, HEIGHT = 0x2, WIDTH = 0x4, PITCH = 0x8, PIXEL_FORMAT = 0x1000,
+                            MIPMAP_COUNT = 0x20000;                          // the header's fields in use
+        const std::uint32_t RGB = 0x40, ALPHA_PIXELS = 0x1;                  // the pixel format's
+        const std::uint32_t COMPLEX = 0x8, TEXTURE = 0x1000, MIPMAP = 0x400000,
+                            CUBE_MAP_ALL_FACES = 0xFE00;                     // what the file holds
+        const bool cube = image.getNumFaces() == 6;
+        const bool mipmapped = image.getNumMipmaps() > 0;
+        Ogre::uint64 masks[4];
+        Ogre::PixelUtil::getBitMasks(image.getFormat(), masks);
+
+        std::uint32_t header[32] = {};
+        std::memcpy(header, "DDS ", 4);
+        header[1] = 124;                                   // the header's size, after the magic
+        header[2] = CAPS | HEIGHT | WIDTH | PITCH | PIXEL_FORMAT | (mipmapped ? MIPMAP_COUNT : 0);
+        header[3] = image.getHeight();
+        header[4] = image.getWidth();
+        header[5] = image.getWidth() * 4;                  // bytes a row
+        header[7] = image.getNumMipmaps() + 1;
+        header[19] = 32;                                   // the pixel format's size
+        header[20] = RGB | (masks[3] ? ALPHA_PIXELS : 0);
+        header[22] = 32;                                   // bits a pixel
+        for (int i = 0; i < 4; ++i)
+            header[23 + i] = static_cast<std::uint32_t>(masks[i]);
+        header[27] = TEXTURE | (mipmapped ? COMPLEX | MIPMAP : 0) | (cube ? COMPLEX : 0);
+        header[28] = cube ? CUBE_MAP_ALL_FACES : 0;
+
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header), sizeof header);
+        out.write(reinterpret_cast<const char*>(image.getData()), static_cast<std::streamsize>(image.getSize()));
+        if (!out)
+            OGRE_EXCEPT(Ogre::Exception::ERR_CANNOT_WRITE_TO_FILE, "cannot write " + path, "writeDds");
+    }
 
     const Glyph* findGlyph(char c)
     {
@@ -106,16 +148,50 @@ void Canvas::text(int x, int y, const std::string& s, int scale, const Ogre::Col
 
 void Canvas::save(const std::string& path, bool withAlpha) const
 {
-    const int channels = withAlpha ? 4 : 3;
     Ogre::Image image(withAlpha ? Ogre::PF_BYTE_RGBA : Ogre::PF_BYTE_RGB, w, h);
-    Ogre::uchar* out = image.getData();
-    for (const Ogre::ColourValue& p : pixels)
-    {
-        const float c[4] = {p.r, p.g, p.b, p.a};
-        for (int i = 0; i < channels; ++i)
-            *out++ = static_cast<Ogre::uchar>(std::lround(clamp01(c[i]) * 255.0f));
-    }
+    writeTo(image.getData(), withAlpha ? "RGBA" : "RGB");
     image.save(path);
+}
+
+void Canvas::saveDds(const std::string& path, Mipmaps mipmaps, bool withAlpha) const
+{
+    Ogre::uint32 levels = 0;
+    while (mipmaps == Mipmaps::all && std::max(w >> levels, h >> levels) > 1)
+        ++levels;
+    Ogre::Image image;
+    image.create(withAlpha ? Ogre::PF_A8R8G8B8 : Ogre::PF_X8R8G8B8, w, h, 1, 1, levels);
+    writeTo(image.getData(), withAlpha ? "BGRA" : "BGRX");
+    // Halving with a bilinear filter averages each 2 x 2 block.
+    for (Ogre::uint32 level = 1; level <= levels; ++level)
+        Ogre::Image::scale(image.getPixelBox(0, level - 1), image.getPixelBox(0, level), Ogre::Image::FILTER_BILINEAR);
+    writeDds(image, path);
+}
+
+void Canvas::saveDdsCubeMap(const std::string& path, const std::vector<Canvas>& faces)
+{
+    const int size = faces.at(0).w;
+    Ogre::Image image;
+    image.create(Ogre::PF_X8R8G8B8, size, size, 1, 6, 0);
+    for (size_t face = 0; face < 6; ++face)
+    {
+        const Canvas& canvas = faces.at(face);
+        if (faces.size() != 6 || canvas.w != size || canvas.h != size)
+            OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "not six faces of one size: " + path,
+                        "Canvas::saveDdsCubeMap");
+        canvas.writeTo(static_cast<Ogre::uchar*>(image.getPixelBox(face, 0).data), "BGRX");
+    }
+    writeDds(image, path);
+}
+
+void Canvas::writeTo(Ogre::uchar* out, const std::string& order) const
+{
+    for (const Ogre::ColourValue& p : pixels)
+        for (char channel : order)
+        {
+            const float value = channel == 'R' ? p.r : channel == 'G' ? p.g : channel == 'B' ? p.b
+                              : channel == 'A' ? p.a : 1.0f;
+            *out++ = static_cast<Ogre::uchar>(std::lround(clamp01(value) * 255.0f));
+        }
 }
 
 }

@@ -2,6 +2,7 @@
 #define MEDIAGEN_CANVAS_H
 
 #include <OgreColourValue.h>
+#include <OgreImage.h>
 
 #include <string>
 #include <vector>
@@ -44,7 +45,24 @@ namespace mediagen
         // Writes RGB, or RGBA with `withAlpha`, in the format the extension names.
         void save(const std::string& path, bool withAlpha = false) const;
 
+        // DDS files: uncompressed, in the order of bytes the renderer keeps
+        // (blue, green, red, then alpha or a spare byte), so that loading
+        // one is a copy, where a PNG takes a noticeable part of the start-up
+        // to decode.
+        enum class Mipmaps { none, all };   // all: halved down to 1 x 1
+        // A picture; with mipmaps for a texture drawn small, which a software
+        // renderer would otherwise make at load time, compiling shaders of
+        // its own to do it.
+        void saveDds(const std::string& path, Mipmaps mipmaps, bool withAlpha = false) const;
+        // Six square faces of one size as a cube map, without mipmaps, in
+        // the engine's order of faces: +x, -x, +y, -y, +z, -z.
+        static void saveDdsCubeMap(const std::string& path, const std::vector<Canvas>& faces);
+
     private:
+        // The picture into `out`, row by row, 8 bits a channel; `order`
+        // names each pixel's bytes: R, G, B, A, or X for a spare byte.
+        void writeTo(Ogre::uchar* out, const std::string& order) const;
+
         int w;                                  // width in pixels
         int h;                                  // height in pixels
         std::vector<Ogre::ColourValue> pixels;  // row by row, top row first

@@ -6,14 +6,15 @@
 
 // The writers of the demo's generated media. Each writes its files into
 // the folder given, with fixed seeds, so every run writes the same bytes.
-// The engine must be up (a root, a hardware buffer manager and an image
-// codec for PNG) before any of them runs.
+// The engine must be up (a root, a hardware buffer manager and image
+// codecs for PNG and DDS) before any of them runs.
 namespace mediagen
 {
     void writeShipMesh(const std::string& folder);      // VLN-002.mesh
-    void writeShipTextures(const std::string& folder);  // vorlan_hull.png, vorlan_canopy.png
-    void writeJetTextures(const std::string& folder);   // jet_flame.png
-    void writeSkyBox(const std::string& folder, const std::string& baseName, int size); // six faces
+    void writeShipTextures(const std::string& folder);  // vorlan_hull.dds, vorlan_canopy.dds
+    void writeJetTextures(const std::string& folder);   // jet_flame.dds
+    void writePlainTexture(const std::string& folder);  // white.png
+    void writeSkyBox(const std::string& folder, const std::string& baseName, int size); // one cube map, BASENAME.dds
     void writeTerrain(const std::string& folder);       // terrain.cfg, heightmap, world and detail textures
     void writeShipIcons(const std::string& folder, const std::vector<int>& sizes); // vorlan-demo-SIZE.png
 }

@@ -28,7 +28,7 @@ void writeJetTextures(const std::string& folder)
             const float value = clamp01(0.75f * falloff + 0.35f * core);
             canvas.at(x, y) = Ogre::ColourValue(value, value, value);
         }
-    canvas.save(folder + "/jet_flame.png");
+    canvas.saveDds(folder + "/jet_flame.dds", Canvas::Mipmaps::all);
 }
 
 }

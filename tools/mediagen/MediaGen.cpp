@@ -3,7 +3,8 @@
 // seeded code, so every build writes the same bytes.
 //
 // Usage: mediagen MEDIA_FOLDER
-// Writes MEDIA_FOLDER/ship, MEDIA_FOLDER/sky and MEDIA_FOLDER/terrain.
+// Writes MEDIA_FOLDER/bootstrap, MEDIA_FOLDER/ship, MEDIA_FOLDER/sky and
+// MEDIA_FOLDER/terrain.
 // Usage: mediagen --icons FOLDER SIZE...
 // Writes the application icon, the ship, SIZE pixels square for each size,
 // into FOLDER as vorlan-demo-SIZE.png.
@@ -80,9 +81,10 @@ int main(int argc, char** argv)
     try
     {
         HeadlessEngine engine;
-        for (const char* folder : {"ship", "sky", "terrain"})
+        for (const char* folder : {"bootstrap", "ship", "sky", "terrain"})
             std::filesystem::create_directories(media / folder);
 
+        mediagen::writePlainTexture((media / "bootstrap").string());
         mediagen::writeShipMesh((media / "ship").string());
         mediagen::writeShipTextures((media / "ship").string());
         mediagen::writeJetTextures((media / "ship").string());

@@ -157,7 +157,7 @@ namespace
         paintFuselage(c);
         paintWings(c);
         paintFins(c);
-        c.save(path);
+        c.saveDds(path, Canvas::Mipmaps::all);
     }
 
     // Tinted glass that mirrors a bright sky along its crown, with frames.
@@ -178,14 +178,14 @@ namespace
         c.fillRect(0, 70, canopySize, 75, frame);
         c.fillRect(0, 0, 6, canopySize, frame);
         c.fillRect(canopySize - 6, 0, canopySize, canopySize, frame);
-        c.save(path);
+        c.saveDds(path, Canvas::Mipmaps::all);
     }
 }
 
 void writeShipTextures(const std::string& folder)
 {
-    writeHull(folder + "/vorlan_hull.png");
-    writeCanopy(folder + "/vorlan_canopy.png");
+    writeHull(folder + "/vorlan_hull.dds");
+    writeCanopy(folder + "/vorlan_canopy.dds");
 }
 
 }

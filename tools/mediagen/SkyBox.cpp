@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace mediagen
 {
@@ -18,22 +19,22 @@ namespace
 
     // How the engine's sky box lays each face image on its cube: the face's
     // centre direction, and the directions that the image's rightward and
-    // upward axes point to, as seen from inside the box.
+    // upward axes point to, as seen from inside the box. In the order of
+    // a cube map's faces.
     struct Face
     {
-        const char* suffix;  // file name suffix the cubic texture expects
         Vector3     middle;  // direction through the image centre
         Vector3     right;   // direction of increasing image x
         Vector3     up;      // direction of decreasing image y
     };
 
     const Face faces[] = {
-        {"_fr", Vector3( 0, 0,-1), Vector3( 1, 0, 0), Vector3(0, 1, 0)},
-        {"_bk", Vector3( 0, 0, 1), Vector3(-1, 0, 0), Vector3(0, 1, 0)},
-        {"_lf", Vector3(-1, 0, 0), Vector3( 0, 0,-1), Vector3(0, 1, 0)},
-        {"_rt", Vector3( 1, 0, 0), Vector3( 0, 0, 1), Vector3(0, 1, 0)},
-        {"_up", Vector3( 0, 1, 0), Vector3( 1, 0, 0), Vector3(0, 0, 1)},
-        {"_dn", Vector3( 0,-1, 0), Vector3( 1, 0, 0), Vector3(0, 0,-1)},
+        {Vector3( 1, 0, 0), Vector3( 0, 0, 1), Vector3(0, 1, 0)},   // right
+        {Vector3(-1, 0, 0), Vector3( 0, 0,-1), Vector3(0, 1, 0)},   // left
+        {Vector3( 0, 1, 0), Vector3( 1, 0, 0), Vector3(0, 0, 1)},   // up
+        {Vector3( 0,-1, 0), Vector3( 1, 0, 0), Vector3(0, 0,-1)},   // down
+        {Vector3( 0, 0,-1), Vector3( 1, 0, 0), Vector3(0, 1, 0)},   // front
+        {Vector3( 0, 0, 1), Vector3(-1, 0, 0), Vector3(0, 1, 0)},   // back
     };
 
     const std::uint32_t cloudSeed = 7001;
@@ -109,9 +110,13 @@ namespace
 
 void writeSkyBox(const std::string& folder, const std::string& baseName, int size)
 {
+    // One file, uncompressed: six PNG faces took a noticeable part of the
+    // start-up to decode.
+    std::vector<Canvas> canvases;
     for (const Face& face : faces)
     {
-        Canvas canvas(size, size);
+        canvases.emplace_back(size, size);
+        Canvas& canvas = canvases.back();
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x)
             {
@@ -122,8 +127,8 @@ void writeSkyBox(const std::string& folder, const std::string& baseName, int siz
                 const Vector3 direction = (face.middle + face.right * u + face.up * v).normalisedCopy();
                 canvas.at(x, y) = skyColour(direction);
             }
-        canvas.save(folder + "/" + baseName + face.suffix + ".png");
     }
+    Canvas::saveDdsCubeMap(folder + "/" + baseName + ".dds", canvases);
 }
 
 }

@@ -177,7 +177,7 @@ namespace
                 const float z = worldCoordinate((row + 0.5f) / textureSize);
                 canvas.at(col, row) = groundColour(x, z, (h00 + h10 + h01 + h11) * 0.25f, normal);
             }
-        canvas.save(path);
+        canvas.saveDds(path, Canvas::Mipmaps::none);
     }
 
     // A light grey grain that tiles seamlessly; it multiplies the world
@@ -205,7 +205,7 @@ namespace
         out << "# The flight demo's terrain, written by mediagen: a 16-bit little-endian\n"
                "# heightmap centred on the world origin, a world texture draped over the\n"
                "# whole page and a detail texture tiled on top of it.\n"
-            << "WorldTexture=terrain_texture.png\n"
+            << "WorldTexture=terrain_texture.dds\n"
             << "DetailTexture=terrain_detail.png\n"
             << "DetailTile=" << detailTile << "\n"
             << "PageSource=Heightmap\n"
@@ -228,7 +228,7 @@ void writeTerrain(const std::string& folder)
 {
     writeDescription(folder + "/terrain.cfg");
     writeHeightmap(folder + "/terrain_height.raw");
-    writeWorldTexture(folder + "/terrain_texture.png");
+    writeWorldTexture(folder + "/terrain_texture.dds");
     writeDetailTexture(folder + "/terrain_detail.png");
 }
 
