@@ -27,8 +27,10 @@ namespace platform
     void showErrorBox(const std::string& caption, const std::string& text);
 
     // Keeps the allocations of threads started from now on in the heap the
-    // process already has. The demo's helper thread allocates for a moment
-    // while it starts; a heap of its own would stay resident.
+    // process already has (the demo's helper thread allocates for a moment
+    // while it starts; a heap of its own would stay resident), and keeps
+    // freed memory there for the next allocations rather than handing it
+    // back to the system, which would have to supply fresh pages again.
     void useOneHeap();
 }
 

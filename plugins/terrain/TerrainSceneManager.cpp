@@ -71,8 +71,9 @@ public:
 
     void decode()
     {
-        image = withMipmaps(decodeTerrainImage(file, describedBy, key), mipmapped ? ALL_LEVELS : 0);
+        const Ogre::Image decoded = decodeTerrainImage(file, describedBy, key);
         file.reset();
+        convertWithMipmaps(decoded, mipmapped ? ALL_LEVELS : 0);
     }
 
     Ogre::TexturePtr createTexture(const Ogre::String& group)
@@ -106,18 +107,17 @@ public:
 private:
     static constexpr Ogre::uint32 ALL_LEVELS = ~0u;   // mipmaps down to 1 x 1
 
-    static Ogre::Image withMipmaps(const Ogre::Image& source, Ogre::uint32 wanted)
+    // Into `image` itself: the engine's images copy all their pixels on assignment.
+    void convertWithMipmaps(const Ogre::Image& source, Ogre::uint32 wanted)
     {
         const Ogre::uint32 width = source.getWidth(), height = source.getHeight();
         Ogre::uint32 levels = 0;
         while (levels < wanted && std::max(width >> levels, height >> levels) > 1)
             ++levels;
-        Ogre::Image image;
         image.create(Ogre::PF_BYTE_BGRA, width, height, 1, 1, levels);
         Ogre::PixelUtil::bulkPixelConversion(source.getPixelBox(), image.getPixelBox(0, 0));
         for (Ogre::uint32 level = 1; level <= levels; ++level)
             Ogre::Image::scale(image.getPixelBox(0, level - 1), image.getPixelBox(0, level));
-        return image;
     }
 
     const Ogre::String  name;                 // the texture's file, as the description names it
