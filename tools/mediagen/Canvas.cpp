@@ -169,17 +169,16 @@ void Canvas::saveDds(const std::string& path, Mipmaps mipmaps, bool withAlpha) c
 
 void Canvas::saveDdsCubeMap(const std::string& path, const std::vector<Canvas>& faces)
 {
-    const int size = faces.at(0).w;
+    const int size = faces.empty() ? 0 : faces.front().w;
+    const bool oneSize = std::all_of(faces.begin(), faces.end(),
+                                     [&](const Canvas& face) { return face.w == size && face.h == size; });
+    if (faces.size() != 6 || !oneSize)
+        OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "not six square faces of one size: " + path,
+                    "Canvas::saveDdsCubeMap");
     Ogre::Image image;
     image.create(Ogre::PF_X8R8G8B8, size, size, 1, 6, 0);
     for (size_t face = 0; face < 6; ++face)
-    {
-        const Canvas& canvas = faces.at(face);
-        if (faces.size() != 6 || canvas.w != size || canvas.h != size)
-            OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "not six faces of one size: " + path,
-                        "Canvas::saveDdsCubeMap");
-        canvas.writeTo(static_cast<Ogre::uchar*>(image.getPixelBox(face, 0).data), "BGRX");
-    }
+        faces[face].writeTo(static_cast<Ogre::uchar*>(image.getPixelBox(face, 0).data), "BGRX");
     writeDds(image, path);
 }
 
