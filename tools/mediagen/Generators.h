@@ -6,8 +6,8 @@
 
 // The writers of the demo's generated media. Each writes its files into
 // the folder given, with fixed seeds, so every run writes the same bytes.
-// The engine must be up (a root, a hardware buffer manager and image
-// codecs for PNG and DDS) before any of them runs.
+// The engine must be up (a root, a hardware buffer manager and an image
+// codec for PNG) before any of them runs; DDS files are written without one.
 namespace mediagen
 {
     void writeShipMesh(const std::string& folder);      // VLN-002.mesh
