@@ -51,6 +51,8 @@ void VorlanApplication::chooseSceneManager()
 
 void VorlanApplication::createResourceListener()
 {
+    // The renderer has started, and the bar is the first thing it draws.
+    platform::releaseShaderCompilerPages();
     loadingBar = new ExampleLoadingBar();
     loadingBar->start(window, FlightTuning::loadingScriptGroups, FlightTuning::loadingLoadGroups,
                       FlightTuning::loadingScriptShare);

@@ -20,7 +20,7 @@ protected:
     void chooseSceneManager() override;      // the terrain scene manager; starts preparing the terrain
     void createFrameListener() override;     // the flight controls; finishes the loading bar
     void createScene() override;             // light, chase camera, sky, terrain, ship
-    void createResourceListener() override;  // starts the loading bar
+    void createResourceListener() override;  // starts the loading bar; trims the renderer's memory
 
     // Made once during setup; owned, released before the engine shuts down.
     ChaseCamera*         chaseCamera = nullptr;  // the camera rig trailing the ship

@@ -8,7 +8,7 @@ namespace Ogre { class RenderWindow; }
 // The little the program needs from the operating system besides the
 // engine: its entry point (which calls runDemo), the render-system
 // configuration dialog, the render window's events, a modal error report
-// and how threads share the heap.
+// and how the process uses its memory.
 namespace platform
 {
     // Shows the modal configuration dialog "Rendering Settings" over the
@@ -32,6 +32,12 @@ namespace platform
     // freed memory there for the next allocations rather than handing it
     // back to the system, which would have to supply fresh pages again.
     void useOneHeap();
+
+    // Hands the pages of the renderer's shader compiler that its start-up
+    // touched back to the system, and has the compiler's code brought in a
+    // page at a time from then on. For once the render window exists, before
+    // the first drawing; nothing where the renderer compiles no shaders.
+    void releaseShaderCompilerPages();
 }
 
 // Runs the flight demo and reports what went wrong; the process exit code.
