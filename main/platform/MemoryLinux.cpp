@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <malloc.h>
+#include <vector>
+
 #include <fcntl.h>
+#include <limits.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <vector>
 
 namespace
 {
@@ -22,9 +24,9 @@ const char* const SHADER_COMPILER_LIBRARY = "/libLLVM";
 // One mapping of the process, as /proc/self/maps lists it.
 struct Mapping
 {
-    uintptr_t  begin = 0, end = 0;   // its addresses
-    char       permissions[5] = {};  // "r-xp": readable, executable, private
-    char       path[512] = {};       // the file mapped; empty for memory
+    uintptr_t   begin = 0, end = 0;  // its addresses
+    char        permissions[5] = {}; // "r-xp": readable, executable, private
+    const char* path = "";           // the file mapped, to the line's end; empty for memory
 };
 
 bool isShaderCompilerCode(const Mapping& mapping)
@@ -93,15 +95,18 @@ void platform::releaseShaderCompilerPages()
     FILE* maps = std::fopen("/proc/self/maps", "r");
     if (!maps)
         return;
-    char line[1024];
+    // A line: addresses, permissions, offset, device, inode and the path.
+    char line[PATH_MAX + 128];
     while (std::fgets(line, sizeof line, maps))
     {
         Mapping mapping;
         unsigned long begin, end;
-        if (std::sscanf(line, "%lx-%lx %4s %*s %*s %*s %511s", &begin, &end, mapping.permissions, mapping.path) < 3)
+        int pathAt = 0;
+        if (std::sscanf(line, "%lx-%lx %4s %*s %*s %*s %n", &begin, &end, mapping.permissions, &pathAt) < 3)
             continue;
         mapping.begin = begin;
         mapping.end   = end;
+        mapping.path  = line + pathAt;
         if (isShaderCompilerCode(mapping))
             releaseCodePages(mapping);
     }
