@@ -13,8 +13,11 @@ VorlanFrameListener::VorlanFrameListener(Ogre::RenderWindow* window, Ogre::Camer
       velocity(Ogre::Vector3::ZERO),
       mouseDelta(Ogre::Vector2::ZERO),
       keepRunning(true),
-      flySpeed(forwardSpeed)
+      flySpeed(forwardSpeed),
+      hudWanted(true)
 {
+    // The demo flies with the statistics hidden, so the first F shows them.
+    statsOn = false;
     if (keyboard)
         keyboard->setEventCallback(this);
     if (mouse)
@@ -31,6 +34,10 @@ bool VorlanFrameListener::frameStarted(const Ogre::FrameEvent& event)
     if (window->isClosed())
         return false;
 
+    // The toggle keys' cooldown stops counting once it has run out.
+    if (timeUntilNextToggle >= 0)
+        timeUntilNextToggle -= event.timeSinceLastFrame;
+
     // The buffered events reach the handlers during these captures.
     if (mouse)
         mouse->capture();
@@ -40,7 +47,10 @@ bool VorlanFrameListener::frameStarted(const Ogre::FrameEvent& event)
     if (!character)
         return keepRunning;
 
+    hud.setVisible(hudWanted);
+
     // 1. Fly along the ship's own axes, so forward follows the nose.
+    const Ogre::Vector3 from = character->mainNode->getPosition();
     character->velocity = velocity;
     character->mainNode->translate(velocity * event.timeSinceLastFrame, Ogre::Node::TS_LOCAL);
     character->position = character->mainNode->getPosition();
@@ -50,9 +60,11 @@ bool VorlanFrameListener::frameStarted(const Ogre::FrameEvent& event)
     character->terrainQuery->setRay(Ogre::Ray(Ogre::Vector3(position.x, probeHeight, position.z),
                                               Ogre::Vector3::NEGATIVE_UNIT_Y));
     Ogre::RaySceneQueryResult& hits = character->terrainQuery->execute();
-    if (!hits.empty() && hits.front().worldFragment)
+    const bool overGround = !hits.empty() && hits.front().worldFragment;
+    const Ogre::Real ground = overGround ? hits.front().worldFragment->singleIntersection.y : 0;
+    if (overGround)
     {
-        Ogre::Real lowest = hits.front().worldFragment->singleIntersection.y + groundClearance;
+        Ogre::Real lowest = ground + groundClearance;
         if (lowest > position.y)
             character->mainNode->setPosition(position.x, lowest, position.z);
     }
@@ -60,6 +72,8 @@ bool VorlanFrameListener::frameStarted(const Ogre::FrameEvent& event)
     // 3. Steer: yaw about the world's vertical so turns never roll the ship.
     character->mainNode->yaw(Ogre::Degree(-mouseDelta.x * steeringRate), Ogre::Node::TS_WORLD);
     character->mainNode->pitch(Ogre::Degree(-mouseDelta.y * steeringRate), Ogre::Node::TS_LOCAL);
+    hud.update(from, character->mainNode->getPosition(), event.timeSinceLastFrame,
+               character->mainNode->getOrientation(), overGround ? &ground : nullptr);
 
     // 4. The camera eases towards the markers as they are after this frame's
     // move and turn. The markers' cached world positions are refreshed only
@@ -98,10 +112,24 @@ bool VorlanFrameListener::mouseReleased(const OIS::MouseEvent&, OIS::MouseButton
 
 bool VorlanFrameListener::keyPressed(const OIS::KeyEvent& event)
 {
-    if (event.key == OIS::KC_ESCAPE)
+    switch (event.key)
     {
+    case OIS::KC_ESCAPE:
         keepRunning = false;
         return true;
+    case OIS::KC_H:
+        hudWanted = !hudWanted;
+        return true;
+    case OIS::KC_F:
+        if (timeUntilNextToggle <= 0)
+            toggleStatistics();
+        return true;
+    case OIS::KC_SYSRQ:
+        if (timeUntilNextToggle <= 0)
+            saveScreenshot();
+        return true;
+    default:
+        break;
     }
     FlightKey key;
     if (flightKey(event.key, key))

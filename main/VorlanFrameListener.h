@@ -2,6 +2,7 @@
 #define VORLAN_FRAME_LISTENER_H
 
 #include "ExampleFrameListener.h"
+#include "FlightHud.h"
 
 class ChaseCamera;
 class VorlanFlyCharacter;
@@ -10,6 +11,8 @@ class VorlanFlyCharacter;
 // velocity and switch its jet on and off; mouse motion steers. Every frame
 // the ship moves along its own axes, is lifted back above the terrain,
 // turns, and the chase camera eases after it. Escape ends the loop.
+// Beside the flight keys: H shows and hides the heads-up display, F the
+// frame statistics, and Print Screen saves a screenshot.
 class VorlanFrameListener : public ExampleFrameListener, public OIS::KeyListener,
                             public OIS::MouseListener
 {
@@ -22,7 +25,7 @@ public:
     bool mouseMoved(const OIS::MouseEvent& event) override;     // steers unless the right button is held
     bool mousePressed(const OIS::MouseEvent& event, OIS::MouseButtonID id) override;   // ignored
     bool mouseReleased(const OIS::MouseEvent& event, OIS::MouseButtonID id) override;  // ignored
-    bool keyPressed(const OIS::KeyEvent& event) override;       // flight keys and Escape
+    bool keyPressed(const OIS::KeyEvent& event) override;       // flight keys, Escape, H, F and Print Screen
     bool keyReleased(const OIS::KeyEvent& event) override;      // undoes the flight key's press
 
     VorlanFlyCharacter*  character;    // the ship; not owned, set before the first frame
@@ -31,6 +34,8 @@ public:
     Ogre::Vector2        mouseDelta;   // motion of the latest mouse event this frame
     bool                 keepRunning;  // false once Escape was pressed
     Ogre::Real           flySpeed;     // speed step of the flight keys
+    FlightHud            hud;          // speed, height, altitude and heading over the view
+    bool                 hudWanted;    // the user wants the heads-up display (H)
 
 private:
     // Each flight key's share of `velocity` and the jet speed it shows on press.

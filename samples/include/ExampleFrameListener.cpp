@@ -225,11 +225,7 @@ bool ExampleFrameListener::processUnbufferedKeyInput(const Ogre::FrameEvent&)
         return false;
 
     if (keyboard->isKeyDown(OIS::KC_F) && timeUntilNextToggle <= 0)
-    {
-        statsOn = !statsOn;
-        setDebugOverlayVisible(statsOn);
-        timeUntilNextToggle = longToggleCooldown;
-    }
+        toggleStatistics();
 
     if (keyboard->isKeyDown(OIS::KC_T) && timeUntilNextToggle <= 0)
     {
@@ -257,20 +253,7 @@ bool ExampleFrameListener::processUnbufferedKeyInput(const Ogre::FrameEvent&)
     }
 
     if (keyboard->isKeyDown(OIS::KC_SYSRQ) && timeUntilNextToggle <= 0)
-    {
-        // Never overwrite a screenshot of an earlier run: take the next
-        // number whose file does not exist yet.
-        Ogre::String fileName;
-        do
-        {
-            ++numScreenShots;
-            fileName = screenshotName(numScreenShots);
-        } while (std::filesystem::exists(fileName));
-
-        window->writeContentsToFile(fileName);
-        timeUntilNextToggle = shortToggleCooldown;
-        debugText = "Saved: " + fileName;
-    }
+        saveScreenshot();
 
     if (keyboard->isKeyDown(OIS::KC_R) && timeUntilNextToggle <= 0)
     {
@@ -294,6 +277,29 @@ bool ExampleFrameListener::processUnbufferedKeyInput(const Ogre::FrameEvent&)
     }
 
     return true;
+}
+
+void ExampleFrameListener::toggleStatistics()
+{
+    statsOn = !statsOn;
+    setDebugOverlayVisible(statsOn);
+    timeUntilNextToggle = longToggleCooldown;
+}
+
+void ExampleFrameListener::saveScreenshot()
+{
+    // Never overwrite a screenshot of an earlier run: take the next
+    // number whose file does not exist yet.
+    Ogre::String fileName;
+    do
+    {
+        ++numScreenShots;
+        fileName = screenshotName(numScreenShots);
+    } while (std::filesystem::exists(fileName));
+
+    window->writeContentsToFile(fileName);
+    timeUntilNextToggle = shortToggleCooldown;
+    debugText = "Saved: " + fileName;
 }
 
 bool ExampleFrameListener::frameEnded(const Ogre::FrameEvent&)

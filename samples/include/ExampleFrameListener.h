@@ -29,6 +29,8 @@ public:
 
 protected:
     void updateStats();                                         // writes the statistics captions
+    void toggleStatistics();                                    // flips statsOn and the overlay; cooldown 1 s
+    void saveScreenshot();                                      // next free "screenshot_N.png"; cooldown 0.5 s
 
     Ogre::Camera*               camera;               // moved by the free-look controls
     Ogre::Vector3               translateVector;      // camera-space move of this frame

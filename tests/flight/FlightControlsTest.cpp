@@ -5,8 +5,14 @@
 #include "VorlanFlyCharacter.h"
 #include "VorlanFrameListener.h"
 
+#include <Overlay/OgreOverlay.h>
+#include <Overlay/OgreOverlayContainer.h>
+#include <Overlay/OgreOverlayManager.h>
+
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -38,6 +44,10 @@ namespace
             queuedKeyboard.setEventCallback(this);
             queuedMouse.setEventCallback(this);
         }
+
+        using VorlanFrameListener::statsOn;
+        using VorlanFrameListener::debugText;
+        using VorlanFrameListener::timeUntilNextToggle;
 
         OIS::Keyboard* openedKeyboard() const { return realKeyboard; }
         OIS::Mouse* openedMouse() const { return realMouse; }
@@ -340,4 +350,136 @@ TEST_F(FlightControlsTest, TheTerrainOnlyEverLiftsTheShip)
     }
     EXPECT_EQ(static_cast<int>(std::size(cases)), terrain.runs);   // one probe per frame
     ship->terrainQuery = ownQuery;
+}
+
+TEST_F(FlightControlsTest, TheHeadsUpDisplayReadsTheShipAfterItsStep)
+{
+    TerrainAt terrain(scene);
+    Ogre::RaySceneQuery* ownQuery = ship->terrainQuery;
+    ship->terrainQuery = &terrain;
+    const Ogre::Real ground = terrain.groundHeight;   // 40
+    const Ogre::Real floor = ground + groundClearance;
+
+    struct Case
+    {
+        const char*    what;
+        Ogre::Real     shipHeight;      // before the step
+        Ogre::Vector3  velocity;        // held through the step
+        Ogre::Real     seconds;
+        bool           hasGround;
+        Ogre::Real     yawRight;        // degrees the ship has turned to its right
+        std::array<const char*, FlightHud::CAPTIONS> texts;
+    };
+    const Case cases[] = {
+        {"at rest on the floor",             floor, Ogre::Vector3::ZERO,           0.5f, true,  0,
+         {"Speed 0", "Height 10", "Altitude 50", "Heading 000"}},
+        {"W: the keys' speed",               floor, Ogre::Vector3(0, 0, forward),  0.5f, true,  0,
+         {"Speed 200", "Height 10", "Altitude 50", "Heading 000"}},
+        {"the terrain's lift counts",        0,     Ogre::Vector3::ZERO,           0.5f, true,  0,
+         {"Speed 100", "Height 10", "Altitude 50", "Heading 000"}},
+        {"a frame without time keeps it",    0,     Ogre::Vector3::ZERO,           0,    true,  0,
+         {"Speed 100", "Height 10", "Altitude 50", "Heading 000"}},
+        {"high up, nothing below",           300,   Ogre::Vector3(side, 0, 0),     0.25f, false, 0,
+         {"Speed 100", "Height ---", "Altitude 300", "Heading 000"}},
+        {"high up over the ground, turned right", 300.4f, Ogre::Vector3::ZERO,    0.5f, true,  90,
+         {"Speed 0", "Height 260", "Altitude 300", "Heading 090"}},
+        {"turned left: clockwise from the start", floor, Ogre::Vector3::ZERO,     0.5f, true,  -90.4f,
+         {"Speed 0", "Height 10", "Altitude 50", "Heading 270"}},
+        {"just short of a full turn",        floor, Ogre::Vector3::ZERO,           0.5f, true,  359.6f,
+         {"Speed 0", "Height 10", "Altitude 50", "Heading 000"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        terrain.hasGround = c.hasGround;
+        ship->mainNode->setPosition(0, c.shipHeight, 0);
+        ship->mainNode->setOrientation(Ogre::Quaternion(Ogre::Degree(-c.yawRight), Ogre::Vector3::UNIT_Y));
+        listener->velocity = c.velocity;
+
+        ASSERT_TRUE(frame(c.seconds));
+        for (int i = 0; i < FlightHud::CAPTIONS; ++i)
+            EXPECT_EQ(c.texts[i], listener->hud.texts()[i]);
+    }
+    ship->terrainQuery = ownQuery;
+}
+
+TEST_F(FlightControlsTest, TheHeadsUpDisplayWritesACaptionOnlyWhenItsNumberChanges)
+{
+    // The display's overlay, made here: the stand-in media have none.
+    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+    Ogre::Overlay* overlay = overlays.create("Vorlan/HudOverlay");
+    auto* panel = static_cast<Ogre::OverlayContainer*>(overlays.createOverlayElement("Panel", "Vorlan/Hud/Panel"));
+    overlay->add2D(panel);
+    const char* names[] = {"Vorlan/Hud/Speed", "Vorlan/Hud/Height", "Vorlan/Hud/Altitude", "Vorlan/Hud/Heading"};
+    for (const char* name : names)
+        panel->addChild(overlays.createOverlayElement("TextArea", name));
+    auto caption = [&](int i) { return overlays.getOverlayElement(names[i])->getCaption().asUTF8(); };
+
+    listener.reset();   // one input system for the window at a time
+    listener = std::make_unique<FlightListener>(FlightEngine::app().window, FlightEngine::app().camera);
+    listener->character = ship.get();
+    EXPECT_FALSE(overlay->isVisible()) << "not before the first flight frame";
+
+    listener->velocity = Ogre::Vector3(0, 0, forward);
+    ASSERT_TRUE(frame(0.5f));
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ("Speed 200", caption(0));
+    EXPECT_EQ("Heading 000", caption(3));
+
+    // The same speed and heading again: those captions are left alone.
+    for (int i = 0; i < FlightHud::CAPTIONS; ++i)
+        overlays.getOverlayElement(names[i])->setCaption("untouched");
+    ASSERT_TRUE(frame(0.5f));
+    EXPECT_EQ("untouched", caption(0));
+    EXPECT_EQ("untouched", caption(3));
+
+    // H hides it from the next frame on, a second H shows it again.
+    press(OIS::KC_H);
+    ASSERT_TRUE(frame(0.1f));
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_EQ(Ogre::Vector3(0, 0, forward), listener->velocity);   // H is no flight key
+    press(OIS::KC_H);
+    ASSERT_TRUE(frame(0.1f));
+    EXPECT_TRUE(overlay->isVisible());
+
+    listener.reset();
+    overlays.destroyAllOverlayElements();
+    overlays.destroy(overlay);
+}
+
+TEST_F(FlightControlsTest, FAndPrintScreenWorkWithTheFrameworksCooldowns)
+{
+    namespace fs = std::filesystem;
+    for (const char* name : {"screenshot_1.png", "screenshot_2.png", "screenshot_3.png"})
+        fs::remove(name);
+    std::ofstream("screenshot_1.png") << "an earlier run's";
+
+    EXPECT_FALSE(listener->statsOn) << "the demo starts with the statistics hidden";
+    press(OIS::KC_F);
+    EXPECT_TRUE(listener->statsOn) << "the first F shows them";
+    press(OIS::KC_F);
+    press(OIS::KC_SYSRQ);
+    EXPECT_TRUE(listener->statsOn) << "within the cooldown";
+    EXPECT_FALSE(fs::exists("screenshot_2.png"));
+
+    // The cooldown of 1 s runs out at the start of the frame a second later.
+    ASSERT_TRUE(frame(0.5f));
+    press(OIS::KC_F);
+    EXPECT_TRUE(listener->statsOn);
+    ASSERT_TRUE(frame(0.5f));
+    press(OIS::KC_SYSRQ);
+    EXPECT_TRUE(fs::exists("screenshot_2.png")) << "the next free number";
+    EXPECT_EQ("Saved: screenshot_2.png", listener->debugText);
+    EXPECT_NEAR(0.5f, listener->timeUntilNextToggle, 1e-6f);
+    press(OIS::KC_F);
+    EXPECT_TRUE(listener->statsOn) << "the screenshot's cooldown";
+
+    ASSERT_TRUE(frame(0.5f));
+    press(OIS::KC_F);
+    EXPECT_FALSE(listener->statsOn);
+    EXPECT_EQ(Ogre::Vector3::ZERO, listener->velocity);
+    EXPECT_FALSE(ship->jetParticles->getVisible());
+
+    std::ifstream earlier("screenshot_1.png");
+    EXPECT_EQ("an", std::string(std::istreambuf_iterator<char>(earlier), {}).substr(0, 2)) << "never overwritten";
 }

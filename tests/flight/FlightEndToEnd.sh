@@ -59,6 +59,34 @@ grep '^frame' flight.log | awk '$14 == 1' | grep -q . || fail "the jet never sho
 [ "$(last_frame | awk '{ print $14 }')" = "0" ] || fail "the jet still shows after the release"
 stop_probe
 
+# Mean brightness, 0 to 1, of a region WxH+X+Y of screenshot $1.
+brightness() { convert "$1" -crop "$2" +repage -colorspace gray -format '%[fx:mean]' info:; }
+darker() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b - 0.1) }'; }
+HUD_REGION=132x82+8+8          # the readouts' panel, top left
+STATS_REGION=380x138+8+454     # the statistics' panel, bottom left at 800 x 600
+
+echo "== The heads-up display shows from the first frame; H hides it, F shows the statistics, Print Screen saves"
+start_probe flight-hud
+import -window "$wid" hud-on.png
+xdotool key h
+wait_frames 3
+import -window "$wid" hud-off.png
+darker "$(brightness hud-on.png $HUD_REGION)" "$(brightness hud-off.png $HUD_REGION)" \
+  || fail "no dark readout panel with the display on (see hud-on.png, hud-off.png)"
+xdotool key h
+wait_frames 3
+import -window "$wid" hud-again.png
+darker "$(brightness hud-again.png $HUD_REGION)" "$(brightness hud-off.png $HUD_REGION)" || fail "a second H did not show it again"
+xdotool key f
+wait_frames 3
+import -window "$wid" stats-on.png
+darker "$(brightness stats-on.png $STATS_REGION)" "$(brightness hud-again.png $STATS_REGION)" || fail "F showed no statistics"
+darker "$(brightness stats-on.png $HUD_REGION)" "$(brightness hud-off.png $HUD_REGION)" || fail "the statistics hid the display"
+xdotool key Print
+wait_frames 3
+[ -s screenshot_1.png ] || fail "Print Screen saved no screenshot_1.png"
+stop_probe
+
 echo "== A mouse move to the right turns the ship to its right"
 start_probe flight-turn
 xdotool mousemove_relative -- 100 0

@@ -65,6 +65,57 @@ TEST(MediaResources, statisticsOverlayHasItsSevenCaptions)
     EXPECT_NE("Bootstrap", Ogre::ResourceGroupManager::getSingleton().findGroupContainingResource("stats.overlay"));
 }
 
+namespace
+{
+    // Where an element of pixel metrics lands in a window of the given size.
+    Ogre::Rect pixelsOf(const std::string& name, int windowWidth, int windowHeight)
+    {
+        Ogre::OverlayElement* element = overlays().getOverlayElement(name);
+        EXPECT_EQ(Ogre::GMM_PIXELS, element->getMetricsMode()) << name;
+        long left = static_cast<long>(element->getLeft());
+        long top = static_cast<long>(element->getTop());
+        if (element->getHorizontalAlignment() == Ogre::GHA_CENTER)
+            left += windowWidth / 2;
+        if (element->getVerticalAlignment() == Ogre::GVA_CENTER)
+            top += windowHeight / 2;
+        else if (element->getVerticalAlignment() == Ogre::GVA_BOTTOM)
+            top += windowHeight;
+        return Ogre::Rect(left, top, left + static_cast<long>(element->getWidth()),
+                          top + static_cast<long>(element->getHeight()));
+    }
+}
+
+TEST(MediaResources, headsUpDisplayHasItsFourCaptionsClearOfTheStatistics)
+{
+    Ogre::Overlay* hud = overlays().getByName("Vorlan/HudOverlay");
+    Ogre::Overlay* statistics = overlays().getByName("Core/DebugOverlay");
+    ASSERT_NE(nullptr, hud);
+    ASSERT_NE(nullptr, statistics);
+    for (const char* name : {"Vorlan/Hud/Speed", "Vorlan/Hud/Height", "Vorlan/Hud/Altitude", "Vorlan/Hud/Heading"})
+        expectTakesCaptions(name);
+
+    // The readouts and the statistics share no pixel, down to the smallest
+    // window; the statistics draw above the centre marker where a small
+    // window brings them together.
+    for (const auto& size : {std::make_pair(800, 600), std::make_pair(320, 240)})
+    {
+        SCOPED_TRACE(::testing::Message() << size.first << " x " << size.second);
+        const Ogre::Rect readouts = pixelsOf("Vorlan/Hud/Panel", size.first, size.second);
+        const Ogre::Rect stats = pixelsOf("Core/StatPanel", size.first, size.second);
+        const Ogre::Rect marker = pixelsOf("Vorlan/Hud/Marker", size.first, size.second);
+        EXPECT_TRUE(readouts.intersect(stats).isNull()) << "readouts " << readouts << ", statistics " << stats;
+        EXPECT_TRUE(readouts.intersect(marker).isNull());
+        EXPECT_GE(readouts.left, 0);
+        EXPECT_GE(readouts.top, 0);
+        EXPECT_EQ(size.first / 2, (marker.left + marker.right) / 2);
+        EXPECT_EQ(size.second / 2, (marker.top + marker.bottom) / 2);
+    }
+    EXPECT_GT(statistics->getZOrder(), hud->getZOrder());
+    EXPECT_EQ(Ogre::ResourceGroupManager::getSingleton().findGroupContainingResource("stats.overlay"),
+              Ogre::ResourceGroupManager::getSingleton().findGroupContainingResource("hud.overlay"))
+        << "beside the statistics, whose font it uses";
+}
+
 TEST(MediaResources, skyBoxMaterialIsACubeInTheDefaultGroup)
 {
     const Ogre::String& defaultGroup = Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
