@@ -1,132 +1,20 @@
 #include "TerrainSceneManager.h"
 
-#include "TerrainDescription.h"
+#include "TerrainPreparation.h"
+#include "TerrainRaySceneQuery.h"
 #include "TerrainShading.h"
+#include "TerrainTextureLoader.h"
 
-#include <OgreEntity.h>
-#include <OgreLogManager.h>
 #include <OgreRenderQueue.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <OgreTextureManager.h>
 #include <Terrain/OgreTerrain.h>
 
-#include <exception>
-#include <functional>
-#include <future>
-#include <mutex>
+#include <algorithm>
 #include <thread>
 
 const Ogre::String TerrainSceneManager::TYPE_NAME = "TerrainSceneManager";
-
-namespace
-{
-// The Terrain component groups tiles into batches no smaller than this once
-// they have dropped to their coarsest level.
-const Ogre::uint16 SMALLEST_BATCH = 17;
-
-// Object-space normals of a heightfield, from the slopes between each
-// sample's neighbours, laid out like the heightmap image (first row at -Z).
-// `heights` is in the Terrain component's order, bottom image row first.
-Ogre::Image normalMapOf(const std::vector<float>& heights, size_t size, float spacing)
-{
-    Ogre::Image normals(Ogre::PF_BYTE_BGRA, static_cast<Ogre::uint32>(size), static_cast<Ogre::uint32>(size));
-    auto height = [&](size_t x, size_t row) { return heights[(size - 1 - row) * size + x]; };
-    for (size_t row = 0; row < size; ++row)
-    {
-        const size_t above = row > 0 ? row - 1 : row, below = row + 1 < size ? row + 1 : row;
-        Ogre::uchar* out = normals.getData() + row * normals.getRowSpan();
-        for (size_t x = 0; x < size; ++x, out += 4)
-        {
-            const size_t left = x > 0 ? x - 1 : x, right = x + 1 < size ? x + 1 : x;
-            const float slopeX = (height(right, row) - height(left, row)) / (spacing * (right - left));
-            const float slopeZ = (height(x, below) - height(x, above)) / (spacing * (below - above));
-            const Ogre::Vector3 n = Ogre::Vector3(-slopeX, 1, -slopeZ).normalisedCopy();
-            out[0] = static_cast<Ogre::uchar>((n.z + 1) * 127.5f);
-            out[1] = static_cast<Ogre::uchar>((n.y + 1) * 127.5f);
-            out[2] = static_cast<Ogre::uchar>((n.x + 1) * 127.5f);
-            out[3] = 255;
-        }
-    }
-    return normals;
-}
-}
-
-// Fills one of the terrain's textures from an image decoded before its
-// group loads, so that the load cannot fail half-way on a bad file. The
-// file is opened where the loader is made (a missing file fails the build
-// at once); decode() may then run on another thread. The mipmaps, when
-// asked for, are made here too: the software renderer makes them far
-// slower, and compiles shaders of its own to do it the first time. Once
-// the texture holds the image, the image is let go (the world texture's is
-// the largest piece of memory the terrain has); a later reload opens and
-// decodes the file again.
-class TerrainSceneManager::TextureLoader : public Ogre::ManualResourceLoader
-{
-public:
-    TextureLoader(const Ogre::String& name, const Ogre::String& describedBy, const Ogre::String& key,
-                  bool mipmapped)
-        : name(name), describedBy(describedBy), key(key), mipmapped(mipmapped),
-          file(openTerrainFile(name, describedBy, key)) {}
-
-    void decode()
-    {
-        const Ogre::Image decoded = decodeTerrainImage(file, describedBy, key);
-        file.reset();
-        convertWithMipmaps(decoded, mipmapped ? ALL_LEVELS : 0);
-    }
-
-    Ogre::TexturePtr createTexture(const Ogre::String& group)
-    {
-        Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().create(name, group, true, this);
-        texture->setUsage(Ogre::TU_STATIC_WRITE_ONLY);
-        texture->setNumMipmaps(image.getNumMipmaps());
-        return texture;
-    }
-
-    void loadResource(Ogre::Resource* resource) override
-    {
-        if (!image.getData())
-        {
-            file = openTerrainFile(name, describedBy, key);
-            decode();
-        }
-        Ogre::ConstImagePtrList images{&image};
-        static_cast<Ogre::Texture*>(resource)->_loadImages(images);
-        image.freeMemory();
-    }
-
-    // Mean brightness, from 0 to 1: the average of the smallest mipmap.
-    // Only for a mipmapped texture, between decode() and the texture's load.
-    Ogre::Real brightness() const
-    {
-        const Ogre::ColourValue c = image.getPixelBox(0, image.getNumMipmaps()).getColourAt(0, 0, 0);
-        return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
-    }
-
-private:
-    static constexpr Ogre::uint32 ALL_LEVELS = ~0u;   // mipmaps down to 1 x 1
-
-    // Into `image` itself: the engine's images copy all their pixels on assignment.
-    void convertWithMipmaps(const Ogre::Image& source, Ogre::uint32 wanted)
-    {
-        const Ogre::uint32 width = source.getWidth(), height = source.getHeight();
-        Ogre::uint32 levels = 0;
-        while (levels < wanted && std::max(width >> levels, height >> levels) > 1)
-            ++levels;
-        image.create(Ogre::PF_BYTE_BGRA, width, height, 1, 1, levels);
-        Ogre::PixelUtil::bulkPixelConversion(source.getPixelBox(), image.getPixelBox(0, 0));
-        for (Ogre::uint32 level = 1; level <= levels; ++level)
-            Ogre::Image::scale(image.getPixelBox(0, level - 1), image.getPixelBox(0, level));
-    }
-
-    const Ogre::String  name;                 // the texture's file, as the description names it
-    const Ogre::String  describedBy;          // the description that names it
-    const Ogre::String  key;                  // the description's key that names it
-    const bool          mipmapped;            // whether the texture gets mipmaps
-    Ogre::DataStreamPtr file;                 // opened, until decoded
-    Ogre::Image         image;                // with its mipmaps, until the texture holds it
-};
 
 // One group load of the build and the stages that follow it.
 struct TerrainSceneManager::Phase
@@ -155,8 +43,7 @@ TerrainSceneManager::TerrainSceneManager(const Ogre::String& instanceName, Terra
 
     // Its tiles go nearest first: a hill then hides the tiles behind it by
     // the depth test before they are shaded, instead of being drawn over
-    // them. Measured frame by frame in one flight, alternating the two
-    // orders: 5 to 6 % less processor time per frame, same pictures.
+    // them.
     Ogre::RenderQueueGroup* terrainQueue = getRenderQueue()->getQueueGroup(getWorldGeometryRenderQueue());
     terrainQueue->resetOrganisationModes();
     terrainQueue->addOrganisationMode(Ogre::QueuedRenderableCollection::OM_SORT_ASCENDING);
@@ -192,180 +79,22 @@ void TerrainSceneManager::clearScene()
     Ogre::OctreeSceneManager::clearScene();
 }
 
-// Holds back what other threads log while a terrain is prepared. The
-// engine's log has no lock (it is built without thread support), so a
-// message from another thread is kept here, and the log file sees it only
-// when release() writes it from the thread that made this. The log's
-// listeners still hear it as it comes, on that other thread (the engine
-// calls them all before it writes), and again when it is written.
-class TerrainSceneManager::HeldLog : public Ogre::LogListener
-{
-public:
-    HeldLog() : log(Ogre::LogManager::getSingleton().getDefaultLog()), owner(std::this_thread::get_id())
-    {
-        log->addListener(this);
-    }
-
-    ~HeldLog() override { release(); }
-
-    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel level, bool maskDebug,
-                       const Ogre::String&, bool& skipThisMessage) override
-    {
-        if (std::this_thread::get_id() == owner)
-            return;
-        std::lock_guard<std::mutex> lock(mutex);
-        held.push_back({message, level, maskDebug});
-        skipThisMessage = true;
-    }
-
-    // Only once the other threads have stopped logging.
-    void release()
-    {
-        if (!log)
-            return;
-        log->removeListener(this);
-        for (const Message& message : held)
-            log->logMessage(message.text, message.level, message.maskDebug);
-        held.clear();
-        log = nullptr;
-    }
-
-private:
-    struct Message
-    {
-        Ogre::String          text;
-        Ogre::LogMessageLevel level;
-        bool                  maskDebug;
-    };
-
-    Ogre::Log*           log;      // the default log; null once released
-    std::thread::id      owner;    // the thread whose messages go straight through
-    std::mutex           mutex;    // guards held
-    std::vector<Message> held;     // from other threads, in the order they came
-};
-
-// What a build does without the renderer. The description and the files it
-// names are read on the calling thread (the resource system is not
-// thread-safe either); the Terrain component's geometry, the normals and
-// the textures' decoding then run on one other thread, one after the
-// other: on two cores the caller, loading resources meanwhile, keeps the
-// other core to itself.
-struct TerrainSceneManager::Preparation
-{
-    Ogre::String                   name;         // of the description, to match a later build
-    std::exception_ptr             failure;      // from reading or building; the build raises it first
-    std::exception_ptr             undecodable;  // from decoding; raised before the textures load
-    TerrainDescription             description;
-    std::vector<float>             heights;      // until the geometry is built
-    Ogre::Terrain*                 terrain;      // prepared, not loaded; owned until the build takes it
-    Ogre::Image                    normals;      // object-space normals, laid out like the heightmap
-    std::unique_ptr<TextureLoader> colour;       // the world texture
-    std::unique_ptr<TextureLoader> detail;       // the detail texture
-    std::unique_ptr<HeldLog>       heldLog;      // while the other thread runs
-    std::future<void>              work;         // all of the above that needs no reading
-
-    Preparation() : terrain(nullptr) {}
-
-    ~Preparation()
-    {
-        finish();
-        OGRE_DELETE terrain;
-    }
-
-    // Waits for the other thread; what went wrong there is in failure.
-    void finish()
-    {
-        if (work.valid())
-        {
-            try
-            {
-                work.get();
-            }
-            catch (...)
-            {
-                if (!failure)
-                    failure = std::current_exception();
-            }
-        }
-        if (heldLog)
-            heldLog->release();
-    }
-};
-
 void TerrainSceneManager::prepareWorldGeometry(const Ogre::String& fileName)
 {
-    preparation = prepare(fileName, [&] { return openTerrainFile(fileName, fileName, ""); });
+    prepare(fileName, [&] { return openTerrainFile(fileName, fileName, ""); });
 }
 
 void TerrainSceneManager::prepareWorldGeometry(Ogre::DataStreamPtr& stream, const Ogre::String&)
 {
-    preparation = prepare(stream ? stream->getName() : Ogre::String(), [&] { return stream; });
+    prepare(stream ? stream->getName() : Ogre::String(), [&] { return stream; });
 }
 
-std::unique_ptr<TerrainSceneManager::Preparation> TerrainSceneManager::prepare(
-    const Ogre::String& name, const std::function<Ogre::DataStreamPtr()>& open)
+void TerrainSceneManager::prepare(const Ogre::String& name, const std::function<Ogre::DataStreamPtr()>& open)
 {
     preparation.reset();
-    auto prepared = std::make_unique<Preparation>();
-    Preparation& p = *prepared;
-    p.name = name;
-    try
-    {
-        p.description = TerrainDescription::read(open());
-        p.heights = p.description.readHeights();
-        // The world texture is stretched once over the whole page: even far
-        // hills show it at about a texel a pixel, so it goes without
-        // mipmaps, and the renderer need not pick a level for its pixels.
-        // The detail texture repeats many times over and needs them.
-        p.colour = std::make_unique<TextureLoader>(p.description.worldTexture, p.description.fileName,
-                                                   "WorldTexture", false);
-        p.detail = std::make_unique<TextureLoader>(p.description.detailTexture, p.description.fileName,
-                                                   "DetailTexture", true);
-
-        // The Terrain component takes these from the global options when it
-        // prepares, whatever it was given before.
-        Ogre::TerrainGlobalOptions& options = Ogre::TerrainGlobalOptions::getSingleton();
-        options.setMaxPixelError(p.description.maxPixelError);
-        options.setRenderQueueGroup(getWorldGeometryRenderQueue());
-        p.terrain = OGRE_NEW Ogre::Terrain(this);
-        p.terrain->setQueryFlags(0);
-
-        p.heldLog = std::make_unique<HeldLog>();
-        // The build takes the terrain from the preparation while this may
-        // still run: the lambda keeps its own pointer.
-        p.work = std::async(std::launch::async, [&p, terrain = p.terrain, layers = shading.getLayerDeclaration()] {
-            Ogre::Terrain::ImportData import;
-            import.terrainAlign = Ogre::Terrain::ALIGN_X_Z;
-            import.terrainSize = p.description.pageSize;
-            import.maxBatchSize = p.description.tileSize;
-            import.minBatchSize = std::min(p.description.tileSize, SMALLEST_BATCH);
-            import.pos = Ogre::Vector3::ZERO;
-            import.worldSize = p.description.pageWorldSize;
-            import.inputFloat = p.heights.data();
-            import.layerDeclaration = layers;
-            terrain->prepare(import);
-
-            const float spacing = p.description.pageWorldSize / (p.description.pageSize - 1);
-            p.normals = normalMapOf(p.heights, p.description.pageSize, spacing);
-            p.heights = std::vector<float>();
-
-            try
-            {
-                p.colour->decode();
-                p.detail->decode();
-            }
-            catch (...)
-            {
-                p.undecodable = std::current_exception();
-            }
-        });
-    }
-    catch (...)
-    {
-        p.failure = std::current_exception();
-    }
-    return prepared;
+    preparation = TerrainPreparation::start(name, open, this, shading.getLayerDeclaration());
 }
+
 
 void TerrainSceneManager::setWorldGeometry(const Ogre::String& fileName)
 {
@@ -392,11 +121,11 @@ void TerrainSceneManager::setWorldGeometry(Ogre::DataStreamPtr& stream, const Og
 // Bad input fails before the first load (the description, the heightmap,
 // a missing file) or before the textures' load (an image that cannot be
 // decoded), never inside a group load.
-void TerrainSceneManager::buildTerrain(std::unique_ptr<Preparation> prepared)
+void TerrainSceneManager::buildTerrain(std::unique_ptr<TerrainPreparation> prepared)
 {
     createGroups();
     releaseTerrain();
-    Preparation& p = *prepared;
+    TerrainPreparation& p = *prepared;
     if (p.failure)
         std::rethrow_exception(p.failure);
     try
@@ -565,91 +294,4 @@ bool TerrainSceneManager::getOptionKeys(Ogre::StringVector& keys)
     Ogre::OctreeSceneManager::getOptionKeys(keys);
     keys.push_back("Terrain");
     return true;
-}
-
-TerrainRaySceneQuery::TerrainRaySceneQuery(TerrainSceneManager* creator)
-    : Ogre::RaySceneQuery(creator)
-{
-    mSupportedWorldFragments.insert(WFT_SINGLE_INTERSECTION);
-    fragment.fragmentType = WFT_SINGLE_INTERSECTION;
-    fragment.geometry = nullptr;
-    fragment.planes = nullptr;
-    fragment.renderOp = nullptr;
-}
-
-void TerrainRaySceneQuery::execute(Ogre::RaySceneQueryListener* listener)
-{
-    auto* manager = static_cast<TerrainSceneManager*>(mParentSceneMgr);
-    if (getQueryTypeMask() & Ogre::SceneManager::WORLD_GEOMETRY_TYPE_MASK)
-    {
-        const auto hit = manager->intersectTerrain(mRay);
-        if (hit.first)
-        {
-            fragment.singleIntersection = hit.second;
-            if (!listener->queryResult(&fragment, mRay.getOrigin().distance(hit.second)))
-                return;
-        }
-    }
-    // A probe for the ground alone, every frame, would walk the whole scene
-    // graph for nothing: the terrain is the only world geometry here.
-    if (getQueryTypeMask() & ~Ogre::SceneManager::WORLD_GEOMETRY_TYPE_MASK)
-        reportMovables(manager->getRootSceneNode(), manager->terrainNode(), listener);
-}
-
-// The Octree manager's query finds the scene nodes along the ray in its
-// octree and reports their objects whose bounds the ray meets. A ray down
-// through the terrain meets the node of every terrain tile it crosses, and
-// walking them costs a few microseconds a ray; they hold nothing a query
-// reports. So this reports the same objects by the same tests, walking the
-// scene graph and leaving out the terrain's nodes.
-bool TerrainRaySceneQuery::reportMovables(const Ogre::SceneNode* node, const Ogre::SceneNode* skipped,
-                                          Ogre::RaySceneQueryListener* listener)
-{
-    for (Ogre::MovableObject* object : node->getAttachedObjects())
-    {
-        if (!reportable(object))
-            continue;
-        const auto hit = mRay.intersects(object->getWorldBoundingBox());
-        if (!hit.first)
-            continue;
-        if (!listener->queryResult(object, hit.second))
-            return false;
-        // Objects on an entity's bones hang from no node of their own.
-        if (object->getMovableType() == Ogre::EntityFactory::FACTORY_TYPE_NAME)
-            for (Ogre::MovableObject* child : static_cast<Ogre::Entity*>(object)->getAttachedObjects())
-            {
-                if (!reportable(child))
-                    continue;
-                const auto childHit = mRay.intersects(child->getWorldBoundingBox());
-                if (childHit.first && !listener->queryResult(child, childHit.second))
-                    return false;
-            }
-    }
-    for (const Ogre::Node* child : node->getChildren())
-        if (child != skipped &&
-            !reportMovables(static_cast<const Ogre::SceneNode*>(child), skipped, listener))
-            return false;
-    return true;
-}
-
-bool TerrainRaySceneQuery::reportable(const Ogre::MovableObject* object) const
-{
-    return (object->getQueryFlags() & mQueryMask) && (object->getTypeFlags() & mQueryTypeMask) &&
-           object->isInScene();
-}
-
-Ogre::SceneManager* TerrainSceneManagerFactory::createInstance(const Ogre::String& instanceName)
-{
-    return OGRE_NEW TerrainSceneManager(instanceName, shading);
-}
-
-void TerrainSceneManagerFactory::destroyInstance(Ogre::SceneManager* instance)
-{
-    OGRE_DELETE instance;
-}
-
-void TerrainSceneManagerFactory::initMetaData() const
-{
-    mMetaData.typeName = TerrainSceneManager::TYPE_NAME;
-    mMetaData.worldGeometrySupported = true;
 }

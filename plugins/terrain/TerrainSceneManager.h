@@ -9,7 +9,9 @@
 #include <vector>
 
 namespace Ogre { class Terrain; }
+struct TerrainPreparation;
 class TerrainShading;
+class TerrainTextureLoader;
 
 // An Octree scene manager whose world geometry is a terrain described by a
 // terrain.cfg file, built with the engine's Terrain component. Ordinary
@@ -52,26 +54,23 @@ public:
     const Ogre::SceneNode*         terrainNode() const;
 
 private:
-    class TextureLoader;
-    class HeldLog;
-    struct Preparation;
     struct Phase;
 
-    std::unique_ptr<Preparation> prepare(const Ogre::String& name,
-                                         const std::function<Ogre::DataStreamPtr()>& open);
-    void buildTerrain(std::unique_ptr<Preparation> prepared);
+    // Lets go of any earlier preparation first.
+    void prepare(const Ogre::String& name, const std::function<Ogre::DataStreamPtr()>& open);
+    void buildTerrain(std::unique_ptr<TerrainPreparation> prepared);
     void runPhase(const Phase& phase);
     void releaseTerrain();
     void createGroups();
     void destroyGroups();
 
-    using Loaders = std::vector<std::unique_ptr<TextureLoader>>;
+    using Loaders = std::vector<std::unique_ptr<TerrainTextureLoader>>;
 
     TerrainShading&  shading;          // draws every terrain; outlives us
     Ogre::Terrain*   terrain;          // the world geometry; owned; null when none
     Ogre::Real       terrainHalfSize;  // half the terrain's edge in world units
     Loaders          loaders;          // fill the terrain's textures; owned
-    std::unique_ptr<Preparation>
+    std::unique_ptr<TerrainPreparation>
                      preparation;      // the next terrain, while it is prepared; null when none
 
     // Resource groups of this instance, made with the first terrain: the
@@ -80,42 +79,6 @@ private:
     Ogre::String     shadingGroup;     // the terrain's programs and material
     Ogre::String     textureGroup;     // the world and detail textures
     Ogre::String     derivedGroup;     // the normal map, and what the Terrain component makes
-};
-
-// Reports a terrain hit as a world fragment before any movable, so a
-// caller that reads the first entry of an unsorted result gets the ground;
-// then the movables the Octree manager's query would report. Terrain tiles
-// carry no query flags and are never reported.
-class TerrainRaySceneQuery : public Ogre::RaySceneQuery
-{
-public:
-    explicit TerrainRaySceneQuery(TerrainSceneManager* creator);
-
-    void execute(Ogre::RaySceneQueryListener* listener) override;
-    using Ogre::RaySceneQuery::execute;
-
-private:
-    // False once the listener asks to stop.
-    bool reportMovables(const Ogre::SceneNode* node, const Ogre::SceneNode* skipped,
-                        Ogre::RaySceneQueryListener* listener);
-    bool reportable(const Ogre::MovableObject* object) const;
-
-    WorldFragment fragment;                             // handed to listeners; reused
-};
-
-class TerrainSceneManagerFactory : public Ogre::SceneManagerFactory
-{
-public:
-    explicit TerrainSceneManagerFactory(TerrainShading& shading) : shading(shading) {}
-
-    Ogre::SceneManager* createInstance(const Ogre::String& instanceName) override;
-    void                destroyInstance(Ogre::SceneManager* instance) override;
-
-protected:
-    void initMetaData() const override;
-
-private:
-    TerrainShading& shading;                            // handed to every instance
 };
 
 #endif

@@ -2,7 +2,7 @@
 
 #include "TerrainPluginExport.h"
 
-#include "TerrainSceneManager.h"
+#include "TerrainSceneManagerFactory.h"
 #include "TerrainShading.h"
 
 #include <OgreRoot.h>

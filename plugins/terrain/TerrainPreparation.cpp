@@ -1,0 +1,133 @@
+#include "TerrainPreparation.h"
+
+#include "HeldLog.h"
+#include "TerrainTextureLoader.h"
+
+#include <algorithm>
+
+namespace
+{
+// The Terrain component groups tiles into batches no smaller than this once
+// they have dropped to their coarsest level.
+const Ogre::uint16 SMALLEST_BATCH = 17;
+
+// Object-space normals of a heightfield, from the slopes between each
+// sample's neighbours, laid out like the heightmap image (first row at -Z).
+// `heights` is in the Terrain component's order, bottom image row first.
+Ogre::Image normalMapOf(const std::vector<float>& heights, size_t size, float spacing)
+{
+    Ogre::Image normals(Ogre::PF_BYTE_BGRA, static_cast<Ogre::uint32>(size), static_cast<Ogre::uint32>(size));
+    auto height = [&](size_t x, size_t row) { return heights[(size - 1 - row) * size + x]; };
+    for (size_t row = 0; row < size; ++row)
+    {
+        const size_t above = row > 0 ? row - 1 : row, below = row + 1 < size ? row + 1 : row;
+        Ogre::uchar* out = normals.getData() + row * normals.getRowSpan();
+        for (size_t x = 0; x < size; ++x, out += 4)
+        {
+            const size_t left = x > 0 ? x - 1 : x, right = x + 1 < size ? x + 1 : x;
+            const float slopeX = (height(right, row) - height(left, row)) / (spacing * (right - left));
+            const float slopeZ = (height(x, below) - height(x, above)) / (spacing * (below - above));
+            const Ogre::Vector3 n = Ogre::Vector3(-slopeX, 1, -slopeZ).normalisedCopy();
+            out[0] = static_cast<Ogre::uchar>((n.z + 1) * 127.5f);
+            out[1] = static_cast<Ogre::uchar>((n.y + 1) * 127.5f);
+            out[2] = static_cast<Ogre::uchar>((n.x + 1) * 127.5f);
+            out[3] = 255;
+        }
+    }
+    return normals;
+}
+}
+
+std::unique_ptr<TerrainPreparation> TerrainPreparation::start(const Ogre::String& name,
+                                                              const std::function<Ogre::DataStreamPtr()>& open,
+                                                              Ogre::SceneManager* owner,
+                                                              const Ogre::TerrainLayerDeclaration& layers)
+{
+    auto prepared = std::make_unique<TerrainPreparation>();
+    TerrainPreparation& p = *prepared;
+    p.name = name;
+    try
+    {
+        p.description = TerrainDescription::read(open());
+        p.heights = p.description.readHeights();
+        // The world texture is stretched once over the whole page: even far
+        // hills show it at about a texel a pixel, so it goes without
+        // mipmaps, and the renderer need not pick a level for its pixels.
+        // The detail texture repeats many times over and needs them.
+        p.colour = std::make_unique<TerrainTextureLoader>(p.description.worldTexture, p.description.fileName,
+                                                          "WorldTexture", false);
+        p.detail = std::make_unique<TerrainTextureLoader>(p.description.detailTexture, p.description.fileName,
+                                                          "DetailTexture", true);
+
+        // The Terrain component takes these from the global options when it
+        // prepares, whatever it was given before.
+        Ogre::TerrainGlobalOptions& options = Ogre::TerrainGlobalOptions::getSingleton();
+        options.setMaxPixelError(p.description.maxPixelError);
+        options.setRenderQueueGroup(owner->getWorldGeometryRenderQueue());
+        p.terrain = OGRE_NEW Ogre::Terrain(owner);
+        p.terrain->setQueryFlags(0);
+
+        p.heldLog = std::make_unique<HeldLog>();
+        // The build takes the terrain from the preparation while this may
+        // still run: the lambda keeps its own pointer.
+        p.work = std::async(std::launch::async, [&p, terrain = p.terrain, layers] {
+            Ogre::Terrain::ImportData import;
+            import.terrainAlign = Ogre::Terrain::ALIGN_X_Z;
+            import.terrainSize = p.description.pageSize;
+            import.maxBatchSize = p.description.tileSize;
+            import.minBatchSize = std::min(p.description.tileSize, SMALLEST_BATCH);
+            import.pos = Ogre::Vector3::ZERO;
+            import.worldSize = p.description.pageWorldSize;
+            import.inputFloat = p.heights.data();
+            import.layerDeclaration = layers;
+            terrain->prepare(import);
+
+            const float spacing = p.description.pageWorldSize / (p.description.pageSize - 1);
+            p.normals = normalMapOf(p.heights, p.description.pageSize, spacing);
+            p.heights = std::vector<float>();
+
+            try
+            {
+                p.colour->decode();
+                p.detail->decode();
+            }
+            catch (...)
+            {
+                p.undecodable = std::current_exception();
+            }
+        });
+    }
+    catch (...)
+    {
+        p.failure = std::current_exception();
+    }
+    return prepared;
+}
+
+TerrainPreparation::TerrainPreparation() : terrain(nullptr)
+{
+}
+
+TerrainPreparation::~TerrainPreparation()
+{
+    finish();
+    OGRE_DELETE terrain;
+}
+
+void TerrainPreparation::finish()
+{
+    if (work.valid())
+    {
+        try
+        {
+            work.get();
+        }
+        catch (...)
+        {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (heldLog)
+        heldLog->release();
+}
