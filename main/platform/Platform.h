@@ -3,25 +3,11 @@
 
 #include <string>
 
-namespace Ogre { class RenderWindow; }
-
-// The little the program needs from the operating system besides the
-// engine: its entry point (which calls runDemo), the render-system
-// configuration dialog, the render window's events, a modal error report
-// and how the process uses its memory.
+// The little the demo needs from the operating system besides the engine
+// and the framework: its entry point (which calls runDemo), a modal error
+// report and how the process uses its memory.
 namespace platform
 {
-    // Shows the modal configuration dialog "Rendering Settings" over the
-    // engine root's render systems and their options, the root's current
-    // choice preselected (the first render system when it has none). True
-    // when the user accepted: the choice is then applied to the root but not
-    // saved. False when the user cancelled or closed the dialog.
-    bool showConfigDialog();
-
-    // Makes sure that the window's events, a close by the user above all,
-    // reach the framework's window event utilities.
-    void connectWindowEvents(Ogre::RenderWindow* window);
-
     // Shows a modal error box with an error icon and waits until the user
     // closes it. Without a display the report goes to standard error only.
     void showErrorBox(const std::string& caption, const std::string& text);

@@ -5,7 +5,7 @@
 #include "GuardedImages.h"
 #include "GuardedVideoMode.h"
 #include "InputLimits.h"
-#include "Platform.h"
+#include "platform/WindowSystem.h"
 
 #include <Bites/OgreWindowEventUtilities.h>
 #include <Overlay/OgreOverlaySystem.h>
@@ -160,7 +160,7 @@ bool ExampleApplication::configure()
     // damaged file, so the dialog is shown directly and its choice saved.
     // It is the platform's: on Linux our own, since the engine's X dialog
     // hides its Accept button and ignores the keyboard.
-    if (!platform::showConfigDialog())
+    if (!windowSystem::showConfigDialog())
         return false;
     // The choice applies to this run even when it cannot be kept for the
     // next one (a read-only ogre.cfg, say).
@@ -175,7 +175,7 @@ bool ExampleApplication::configure()
 
     requireUsableVideoMode(*root);
     window = root->initialise(true, "OGRE Render Window");
-    platform::connectWindowEvents(window);
+    windowSystem::connectWindowEvents(window);
     return true;
 }
 

@@ -1,9 +1,9 @@
 // Under the leak checker, the GL libraries must stay loaded for the whole
 // run: the engine unloads its GL render system with the root, the system's
 // GL libraries go with it, and their allocations then show up as leaks from
-// an unknown module that no suppression can name. Every program of the
-// harness is built with this file, and so is the demo in a sanitized build
-// (harness/CMakeLists.txt); the shipped program has none of it.
+// an unknown module that no suppression can name. Every program of a
+// sanitized build links this file (the top-level CMakeLists.txt); the
+// shipped program has none of it.
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 

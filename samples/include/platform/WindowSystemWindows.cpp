@@ -1,10 +1,21 @@
-#include "Platform.h"
+#include "WindowSystem.h"
 
+#include <Bites/OgreBitesConfigDialog.h>
 #include <Bites/OgreWindowEventUtilities.h>
-#include <OgreRenderWindow.h>
+#include <Ogre.h>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+// Windows keeps the engine's own Win32 dialog, which takes the keyboard and
+// shows all of itself there.
+bool windowSystem::showConfigDialog()
+{
+    Ogre::Root& root = Ogre::Root::getSingleton();
+    if (!root.getRenderSystem() && !root.getAvailableRenderers().empty())
+        root.setRenderSystem(root.getAvailableRenderers().front());
+    return OgreBites::getNativeConfigDialog()->display();
+}
 
 // The engine's Win32 window hands its messages to the default window
 // procedure: a close by the user would destroy the window without telling
@@ -13,7 +24,7 @@
 // them; it finds the engine's window in the window's user data. (Named at
 // the window's creation instead, it made the choice of a pixel format fail
 // under wine.)
-void platform::connectWindowEvents(Ogre::RenderWindow* window)
+void windowSystem::connectWindowEvents(Ogre::RenderWindow* window)
 {
     HWND handle = nullptr;
     window->getCustomAttribute("WINDOW", &handle);

@@ -1,4 +1,4 @@
-#include "Platform.h"
+#include "WindowSystem.h"
 
 #include <Ogre.h>
 #include <gtk/gtk.h>
@@ -291,16 +291,22 @@ namespace
     }
 }
 
-bool platform::showConfigDialog()
+bool windowSystem::showConfigDialog()
 {
     Ogre::Root& root = Ogre::Root::getSingleton();
     if (root.getAvailableRenderers().empty())
         OGRE_EXCEPT(Ogre::Exception::ERR_INVALID_STATE, "No render system to configure",
-                    "platform::showConfigDialog");
+                    "windowSystem::showConfigDialog");
     if (!gtk_init_check(nullptr, nullptr))
         OGRE_EXCEPT(Ogre::Exception::ERR_RENDERINGAPI_ERROR,
-                    "Cannot show the configuration dialog: no display", "platform::showConfigDialog");
+                    "Cannot show the configuration dialog: no display", "windowSystem::showConfigDialog");
 
     SettingsDialog dialog(root);
     return dialog.run();
+}
+
+// The framework's window event utilities read the engine's X11 windows'
+// events themselves.
+void windowSystem::connectWindowEvents(Ogre::RenderWindow*)
+{
 }

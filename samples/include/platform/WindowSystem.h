@@ -1,0 +1,23 @@
+#ifndef WINDOW_SYSTEM_H
+#define WINDOW_SYSTEM_H
+
+namespace Ogre { class RenderWindow; }
+
+// The little the framework needs from the desktop's window system besides
+// the engine: the render-system configuration dialog and the render
+// window's events. One file per platform implements it.
+namespace windowSystem
+{
+    // Shows the modal configuration dialog "Rendering Settings" over the
+    // engine root's render systems and their options, the root's current
+    // choice preselected (the first render system when it has none). True
+    // when the user accepted: the choice is then applied to the root but not
+    // saved. False when the user cancelled or closed the dialog.
+    bool showConfigDialog();
+
+    // Makes sure that the window's events, a close by the user above all,
+    // reach the framework's window event utilities.
+    void connectWindowEvents(Ogre::RenderWindow* window);
+}
+
+#endif
