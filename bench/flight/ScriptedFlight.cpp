@@ -1,5 +1,6 @@
 #include "ScriptedFlight.h"
 
+#include "FlightTuning.h"
 #include "VorlanFrameListener.h"
 
 #include <cmath>
@@ -9,10 +10,6 @@
 namespace
 {
     using Leg = ScriptedFlight::Leg;
-
-    // The flight controls turn the ship this many degrees per unit of mouse
-    // motion, in either direction.
-    const Ogre::Real degreesPerMouseUnit = 0.15f;
 
     // The ship starts just above the ground in the basin at the origin,
     // facing +Z along the valley. The turns are whole and half circles and
@@ -146,8 +143,8 @@ void ScriptedFlight::changeKeys(const Leg* before, const Leg& after)
 void ScriptedFlight::moveMouse(Ogre::Real seconds)
 {
     const Leg& leg = legs[legIndex];
-    pendingX += leg.turnRight / degreesPerMouseUnit * seconds;
-    pendingY += leg.noseUp / degreesPerMouseUnit * seconds;
+    pendingX += leg.turnRight / FlightTuning::steeringRate * seconds;
+    pendingY += leg.noseUp / FlightTuning::steeringRate * seconds;
     const int x = takeWholeUnits(pendingX);
     const int y = takeWholeUnits(pendingY);
     if (x == 0 && y == 0)
