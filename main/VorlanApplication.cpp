@@ -36,10 +36,15 @@ VorlanApplication::~VorlanApplication()
 void VorlanApplication::chooseSceneManager()
 {
     sceneManager = createSceneManager(Ogre::ST_EXTERIOR_CLOSE, Ogre::BLANKSTRING);
+    startPreparingTerrain();
+}
 
-    // The terrain's geometry needs no renderer, so it is built on a helper
-    // thread while the resources load; createScene finishes it. A scene
-    // manager that cannot prepare world geometry says so there instead.
+void VorlanApplication::startPreparingTerrain()
+{
+    // The terrain's geometry needs no renderer, so the terrain scene manager
+    // builds it on a helper thread while the resources load; createScene
+    // finishes it. A scene manager that cannot prepare world geometry says
+    // so there instead.
     try
     {
         sceneManager->prepareWorldGeometry(TERRAIN_DESCRIPTION);
@@ -51,7 +56,8 @@ void VorlanApplication::chooseSceneManager()
 
 void VorlanApplication::createResourceListener()
 {
-    // The renderer has started, and the bar is the first thing it draws.
+    // The renderer has started, and the bar is the first thing it draws:
+    // what starting it cost the shader compiler can go before that.
     platform::releaseShaderCompilerPages();
     loadingBar = new ExampleLoadingBar();
     loadingBar->start(window, FlightTuning::loadingScriptGroups, FlightTuning::loadingLoadGroups,

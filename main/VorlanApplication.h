@@ -10,6 +10,14 @@ class VorlanFlyCharacter;
 // The flight demo: terrain under a morning sky, the player's ship with a
 // chase camera, flight controls on buffered keyboard and mouse, and a
 // loading bar while the resources and the terrain load.
+//
+// What its steps set going beyond their names, in the order the shell's
+// setup calls them (the constructor before it):
+//   constructor             the process keeps one heap from now on
+//   chooseSceneManager      starts the terrain's helper thread (startPreparingTerrain)
+//   createResourceListener  releases the shader compiler's start-up pages
+//   createScene             finishes the terrain the helper thread prepared
+//   createFrameListener     ends the loading bar
 class VorlanApplication : public ExampleApplication
 {
 public:
@@ -20,12 +28,15 @@ protected:
     void chooseSceneManager() override;      // the terrain scene manager; starts preparing the terrain
     void createFrameListener() override;     // the flight controls; finishes the loading bar
     void createScene() override;             // light, chase camera, sky, terrain, ship
-    void createResourceListener() override;  // starts the loading bar; trims the renderer's memory
+    void createResourceListener() override;  // trims the renderer's memory; starts the loading bar
 
     // Made once during setup; owned, released before the engine shuts down.
     ChaseCamera*         chaseCamera = nullptr;  // the camera rig trailing the ship
     VorlanFlyCharacter*  character = nullptr;    // the player's ship "Vorlan_fly"
     ExampleLoadingBar*   loadingBar = nullptr;   // shown while resources and terrain load
+
+private:
+    void startPreparingTerrain();            // on a helper thread, while the resources load
 };
 
 #endif

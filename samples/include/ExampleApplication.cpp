@@ -99,6 +99,8 @@ void ExampleApplication::go()
     destroyScene();
 }
 
+// Every step is virtual: an application that starts work of its own in a
+// step (a thread, say) lists it with its steps in its class's header.
 bool ExampleApplication::setup()
 {
     Ogre::String pluginsPath = resourcePath + "plugins.cfg";
