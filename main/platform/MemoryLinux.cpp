@@ -72,10 +72,10 @@ void releaseCodePages(const Mapping& code)
 
 // glibc gives each new thread an arena of its own, up to eight a core, and
 // keeps an arena's freed pages resident for its next allocations: one
-// arena keeps that to one heap. It also maps every block of 128 KB or more
-// afresh and unmaps it when freed, and hands the heap's free top back: on
-// a virtual machine each first touch of a page costs about 10 us, and the
-// start-up's images, buffers and shader compilations touched thousands.
+// arena keeps that to one heap. It also maps every large block afresh and
+// unmaps it when freed, and hands the heap's free top back, so that the
+// start-up's images, buffers and shader compilations would touch fresh
+// pages again and again, and a first touch is dear on a virtual machine.
 // Kept in the heap, freed blocks serve the next allocations already
 // touched.
 void platform::useOneHeap()
@@ -85,11 +85,11 @@ void platform::useOneHeap()
     mallopt(M_TRIM_THRESHOLD, LARGEST_KEPT_FREE);
 }
 
-// The system maps a library's code 64 KB around each page that runs, and
-// the renderer's start-up runs a little of most of LLVM's 100 MB of code:
-// about 45 MB are resident before the first shader is compiled, and
-// compiling the demo's shaders needs half of that. The file stays in the
-// system's cache, so a page needed again costs a fault, not a read.
+// The system maps a library's code in blocks around each page that runs,
+// and the renderer's start-up runs a little of most of LLVM's code: much of
+// it is resident before the first shader is compiled, more than compiling
+// the demo's shaders needs. The file stays in the system's cache, so a
+// page needed again costs a fault, not a read.
 void platform::releaseShaderCompilerPages()
 {
     FILE* maps = std::fopen("/proc/self/maps", "r");
