@@ -2,19 +2,47 @@
 
 #include "ChaseCamera.h"
 #include "FlightTuning.h"
+#include "Platform.h"
 #include "VorlanFlyCharacter.h"
+
+#include <exception>
 
 using namespace FlightTuning;
 
+namespace
+{
+    // A stick's deflection as a share of full, -1 to 1, with the dead zone
+    // around the middle taken out so that the share still reaches 1.
+    Ogre::Real deflection(int raw)
+    {
+        const Ogre::Real share = Ogre::Math::Clamp<Ogre::Real>(Ogre::Real(raw) / OIS::JoyStick::MAX_AXIS, -1, 1);
+        const Ogre::Real beyond = std::fabs(share) - PadLayouts::deadZone;
+        if (beyond <= 0)
+            return 0;
+        return (share < 0 ? -beyond : beyond) / (1 - PadLayouts::deadZone);
+    }
+
+    void logLine(const Ogre::String& line)
+    {
+        Ogre::LogManager::getSingleton().logMessage(line, Ogre::LML_NORMAL);
+    }
+}
+
 VorlanFrameListener::VorlanFrameListener(Ogre::RenderWindow* window, Ogre::Camera* camera)
-    : ExampleFrameListener(window, camera, true, true, false),
+    : ExampleFrameListener(window, camera, true, true, true),
       character(nullptr),
       chaseCamera(nullptr),
       velocity(Ogre::Vector3::ZERO),
       mouseDelta(Ogre::Vector2::ZERO),
       keepRunning(true),
       flySpeed(forwardSpeed),
-      hudWanted(true)
+      hudWanted(true),
+      padLayout(platform::padLayout()),
+      padAxes{0, 0, 0, 0},
+      padClimbing(false),
+      padSinking(false),
+      padVelocity(Ogre::Vector3::ZERO),
+      padTurn(Ogre::Vector2::ZERO)
 {
     // The demo flies with the statistics hidden, so the first F shows them.
     statsOn = false;
@@ -22,6 +50,15 @@ VorlanFrameListener::VorlanFrameListener(Ogre::RenderWindow* window, Ogre::Camer
         keyboard->setEventCallback(this);
     if (mouse)
         mouse->setEventCallback(this);
+    if (joystick)
+    {
+        joystick->setEventCallback(this);
+        logLine("Gamepad: \"" + joystick->vendor() + "\" flies beside the keyboard and mouse");
+    }
+    else
+    {
+        logLine("Gamepad: none found; flying on keyboard and mouse");
+    }
 }
 
 VorlanFrameListener::~VorlanFrameListener()
@@ -43,16 +80,19 @@ bool VorlanFrameListener::frameStarted(const Ogre::FrameEvent& event)
         mouse->capture();
     if (keyboard)
         keyboard->capture();
+    if (joystick)
+        capturePad();
 
     if (!character)
         return keepRunning;
+    readPad();
 
     hud.setVisible(hudWanted);
 
     // 1. Fly along the ship's own axes, so forward follows the nose.
     const Ogre::Vector3 from = character->mainNode->getPosition();
-    character->velocity = velocity;
-    character->mainNode->translate(velocity * event.timeSinceLastFrame, Ogre::Node::TS_LOCAL);
+    character->velocity = velocity + padVelocity;
+    character->mainNode->translate(character->velocity * event.timeSinceLastFrame, Ogre::Node::TS_LOCAL);
     character->position = character->mainNode->getPosition();
 
     // 2. Lift the ship back above the terrain when it has sunk too low; never pull it down.
@@ -70,8 +110,9 @@ bool VorlanFrameListener::frameStarted(const Ogre::FrameEvent& event)
     }
 
     // 3. Steer: yaw about the world's vertical so turns never roll the ship.
-    character->mainNode->yaw(Ogre::Degree(-mouseDelta.x * steeringRate), Ogre::Node::TS_WORLD);
-    character->mainNode->pitch(Ogre::Degree(-mouseDelta.y * steeringRate), Ogre::Node::TS_LOCAL);
+    const Ogre::Vector2 turn = mouseDelta * steeringRate + padTurn * event.timeSinceLastFrame;
+    character->mainNode->yaw(Ogre::Degree(-turn.x), Ogre::Node::TS_WORLD);
+    character->mainNode->pitch(Ogre::Degree(-turn.y), Ogre::Node::TS_LOCAL);
     hud.update(from, character->mainNode->getPosition(), event.timeSinceLastFrame,
                character->mainNode->getOrientation(), overGround ? &ground : nullptr);
 
@@ -150,6 +191,92 @@ bool VorlanFrameListener::keyReleased(const OIS::KeyEvent& event)
         hideJet();
     }
     return true;
+}
+
+bool VorlanFrameListener::buttonPressed(const OIS::JoyStickEvent&, int button)
+{
+    if (button == padLayout.climbButton)
+        padClimbing = true;
+    else if (button == padLayout.sinkButton)
+        padSinking = true;
+    else if (button == padLayout.hudButton)
+        hudWanted = !hudWanted;
+    return true;
+}
+
+bool VorlanFrameListener::buttonReleased(const OIS::JoyStickEvent&, int button)
+{
+    if (button == padLayout.climbButton)
+        padClimbing = false;
+    else if (button == padLayout.sinkButton)
+        padSinking = false;
+    return true;
+}
+
+bool VorlanFrameListener::axisMoved(const OIS::JoyStickEvent& event, int axis)
+{
+    if (axis < 0 || axis >= static_cast<int>(event.state.mAxes.size()))
+        return true;
+    const int sticks[] = {padLayout.strafeAxis, padLayout.forwardAxis, padLayout.yawAxis, padLayout.pitchAxis};
+    for (int i = 0; i < 4; ++i)
+        if (axis == sticks[i])
+            padAxes[i] = event.state.mAxes[axis].abs;
+    return true;
+}
+
+void VorlanFrameListener::capturePad()
+{
+    try
+    {
+        joystick->capture();
+    }
+    catch (const std::exception& error)
+    {
+        // Unplugged, most likely: fly on without it, as without a pad.
+        logLine(Ogre::String("Gamepad: lost (") + error.what() + "); flying on keyboard and mouse");
+        try
+        {
+            inputManager->destroyInputObject(joystick);
+        }
+        catch (const std::exception&)
+        {
+        }
+        joystick = nullptr;
+        padAxes[0] = padAxes[1] = padAxes[2] = padAxes[3] = 0;
+        padClimbing = padSinking = false;
+    }
+}
+
+void VorlanFrameListener::readPad()
+{
+    const Ogre::Vector3 before = padVelocity;
+    const Ogre::Real side = sideSpeed(flySpeed);
+    const Ogre::Real climb = climbSpeed(flySpeed);
+
+    // Up on a stick reads negative. Full deflection flies as fast as the
+    // key in that direction: W forward, S backward, A and D sideways.
+    const Ogre::Real ahead = -deflection(padAxes[1]);
+    padVelocity.x = -deflection(padAxes[0]) * side;
+    padVelocity.y = (padClimbing ? climb : 0) - (padSinking ? climb : 0);
+    padVelocity.z = ahead * (ahead > 0 ? flySpeed : side);
+    padTurn = Ogre::Vector2(deflection(padAxes[2]), deflection(padAxes[3])) * PadLayouts::turnRate;
+
+    // The jet shows while the pad drives the ship, as it does for a key:
+    // at the speed of the key whose way the pad flies most.
+    const bool driving = padVelocity != Ogre::Vector3::ZERO;
+    if (driving == (before != Ogre::Vector3::ZERO))
+        return;
+    if (!driving)
+    {
+        hideJet();
+        return;
+    }
+    const Ogre::Vector3 share(std::fabs(padVelocity.x) / side, std::fabs(padVelocity.y) / climb,
+                              std::fabs(padVelocity.z) / (padVelocity.z > 0 ? flySpeed : side));
+    if (share.z >= share.x && share.z >= share.y)
+        showJet(padVelocity.z > 0 ? jetForward : jetBackward);
+    else
+        showJet(share.x >= share.y ? jetSideways : jetVertical);
 }
 
 bool VorlanFrameListener::flightKey(OIS::KeyCode key, FlightKey& found) const

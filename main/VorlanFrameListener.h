@@ -3,6 +3,7 @@
 
 #include "ExampleFrameListener.h"
 #include "FlightHud.h"
+#include "PadLayout.h"
 
 class ChaseCamera;
 class VorlanFlyCharacter;
@@ -12,9 +13,11 @@ class VorlanFlyCharacter;
 // the ship moves along its own axes, is lifted back above the terrain,
 // turns, and the chase camera eases after it. Escape ends the loop.
 // Beside the flight keys: H shows and hides the heads-up display, F the
-// frame statistics, and Print Screen saves a screenshot.
+// frame statistics, and Print Screen saves a screenshot. A gamepad, when
+// there is one, flies beside them: its sticks add to the keys' velocity and
+// to the mouse's steering.
 class VorlanFrameListener : public ExampleFrameListener, public OIS::KeyListener,
-                            public OIS::MouseListener
+                            public OIS::MouseListener, public OIS::JoyStickListener
 {
 public:
     VorlanFrameListener(Ogre::RenderWindow* window, Ogre::Camera* camera);
@@ -27,6 +30,9 @@ public:
     bool mouseReleased(const OIS::MouseEvent& event, OIS::MouseButtonID id) override;  // ignored
     bool keyPressed(const OIS::KeyEvent& event) override;       // flight keys, Escape, H, F and Print Screen
     bool keyReleased(const OIS::KeyEvent& event) override;      // undoes the flight key's press
+    bool buttonPressed(const OIS::JoyStickEvent& event, int button) override;   // shoulders climb and sink; HUD
+    bool buttonReleased(const OIS::JoyStickEvent& event, int button) override;  // shoulders let go
+    bool axisMoved(const OIS::JoyStickEvent& event, int axis) override;         // the sticks' latest deflection
 
     VorlanFlyCharacter*  character;    // the ship; not owned, set before the first frame
     ChaseCamera*         chaseCamera;  // the chase camera rig; not owned, may stay null
@@ -37,6 +43,14 @@ public:
     FlightHud            hud;          // speed, height, altitude and heading over the view
     bool                 hudWanted;    // the user wants the heads-up display (H)
 
+    // The pad: its latest state, and what it does in this frame.
+    PadLayout            padLayout;    // this platform's numbers of the sticks and buttons
+    int                  padAxes[4];   // raw deflection: strafe, forward, yaw, pitch
+    bool                 padClimbing;  // climb shoulder held
+    bool                 padSinking;   // sink shoulder held
+    Ogre::Vector3        padVelocity;  // units per second along the ship's axes, added to `velocity`
+    Ogre::Vector2        padTurn;      // degrees per second: x to the right, y raising the nose
+
 private:
     // Each flight key's share of `velocity` and the jet speed it shows on press.
     struct FlightKey
@@ -45,6 +59,8 @@ private:
         Ogre::Real     jetSpeedFactor;  // particle speed while the key shows the jet
     };
     bool flightKey(OIS::KeyCode key, FlightKey& found) const;
+    void capturePad();                  // reads the pad; one that fails is let go
+    void readPad();                     // padVelocity and padTurn from the pad's state, the jet with them
     void showJet(Ogre::Real speedFactor);
     void hideJet();
 };

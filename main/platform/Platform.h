@@ -3,9 +3,11 @@
 
 #include <string>
 
+struct PadLayout;
+
 // The little the demo needs from the operating system besides the engine
 // and the framework: its entry point (which calls runDemo), a modal error
-// report and how the process uses its memory.
+// report, how the process uses its memory and where a pad has its sticks.
 namespace platform
 {
     // Shows a modal error box with an error icon and waits until the user
@@ -24,6 +26,10 @@ namespace platform
     // page at a time from then on. For once the render window exists, before
     // the first drawing; nothing where the renderer compiles no shaders.
     void releaseShaderCompilerPages();
+
+    // Where the input library finds a standard pad's sticks and buttons on
+    // this platform (PadLayout.h has the table).
+    const PadLayout& padLayout();
 }
 
 // Runs the flight demo and reports what went wrong; the process exit code.

@@ -2,6 +2,8 @@
 #include "FlightEngine.h"
 #include "FlightTuning.h"
 #include "InputDoubles.h"
+#include "PadLayout.h"
+#include "Platform.h"
 #include "VorlanFlyCharacter.h"
 #include "VorlanFrameListener.h"
 
@@ -35,7 +37,16 @@ namespace
             // The base releases the devices it opened.
             keyboard = realKeyboard;
             mouse = realMouse;
+            joystick = nullptr;   // no pad here; a double is the test's
         }
+
+        void usePad(QueuedJoyStick& pad)
+        {
+            joystick = &pad;
+            pad.setEventCallback(this);
+        }
+
+        OIS::JoyStick* currentPad() const { return joystick; }
 
         void useDevices(QueuedKeyboard& queuedKeyboard, QueuedMouse& queuedMouse)
         {
@@ -482,4 +493,97 @@ TEST_F(FlightControlsTest, FAndPrintScreenWorkWithTheFrameworksCooldowns)
 
     std::ifstream earlier("screenshot_1.png");
     EXPECT_EQ("an", std::string(std::istreambuf_iterator<char>(earlier), {}).substr(0, 2)) << "never overwritten";
+}
+
+TEST_F(FlightControlsTest, ThePadFliesBesideTheKeysWithADeadZone)
+{
+    const PadLayout& pad = platform::padLayout();
+    const int full = OIS::JoyStick::MAX_AXIS, fullUp = OIS::JoyStick::MIN_AXIS;
+    const int half = static_cast<int>(full * (PadLayouts::deadZone + (1 - PadLayouts::deadZone) / 2));
+    const int worn = static_cast<int>(full * PadLayouts::deadZone * 0.9f);
+    const Ogre::Real rate = PadLayouts::turnRate;
+
+    struct Case
+    {
+        const char*                     what;
+        std::vector<std::pair<int, int>> axes;      // axis, raw value
+        std::vector<int>                 buttons;   // held
+        bool                             keyW;      // W held as well
+        Ogre::Vector3                    velocity;  // the ship's, x left, y up, z forward
+        Ogre::Vector2                    turn;      // degrees a second: right, nose up
+        bool                             jet;
+        Ogre::Real                       jetSpeed;
+    };
+    const Case cases[] = {
+        {"left stick up: W's speed",       {{pad.forwardAxis, fullUp}}, {}, false, {0, 0, forward}, {0, 0}, true, jetForward},
+        {"half way: half of it",           {{pad.forwardAxis, -half}},  {}, false, {0, 0, forward / 2}, {0, 0}, true, jetForward},
+        {"down: S's speed",                {{pad.forwardAxis, full}},   {}, false, {0, 0, -side}, {0, 0}, true, jetBackward},
+        {"right: D's speed",               {{pad.strafeAxis, full}},    {}, false, {-side, 0, 0}, {0, 0}, true, jetSideways},
+        {"left shoulder: Q",               {}, {pad.climbButton},       false, {0, climb, 0}, {0, 0}, true, jetVertical},
+        {"right shoulder: E",              {}, {pad.sinkButton},        false, {0, -climb, 0}, {0, 0}, true, jetVertical},
+        {"a worn stick inside the dead zone", {{pad.forwardAxis, worn}, {pad.yawAxis, -worn}}, {}, false, {0, 0, 0}, {0, 0}, false, jetAtRest},
+        {"right stick steers, flies nothing", {{pad.yawAxis, full}, {pad.pitchAxis, -half}}, {}, false, {0, 0, 0}, {rate, -rate / 2}, false, jetAtRest},
+        {"keys and pad add up",            {{pad.strafeAxis, fullUp}},  {}, true,  {side, 0, forward}, {0, 0}, true, jetForward},
+    };
+    QueuedJoyStick joyStick;
+    listener->usePad(joyStick);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto& axis : c.axes)
+            joyStick.moveAxis(axis.first, axis.second);
+        for (int button : c.buttons)
+            joyStick.press(button);
+        if (c.keyW)
+            press(OIS::KC_W);
+        ship->mainNode->setOrientation(Ogre::Quaternion::IDENTITY);
+
+        ASSERT_TRUE(frame(0.1f));
+        expectNear(c.velocity, ship->velocity);
+        EXPECT_NEAR(c.turn.x, listener->padTurn.x, 1e-3f);
+        EXPECT_NEAR(c.turn.y, listener->padTurn.y, 1e-3f);
+        const Ogre::Real yawRight = Ogre::Radian(std::atan2(-nose().x, nose().z)).valueDegrees();
+        EXPECT_NEAR(c.turn.x * 0.1f, yawRight, 1e-2f);
+        EXPECT_NEAR(c.turn.y * 0.1f, Ogre::Radian(std::asin(nose().y)).valueDegrees(), 1e-2f);
+        if (!c.keyW)   // a key's press shows the jet whatever the pad does
+        {
+            EXPECT_EQ(c.jet, ship->jetParticles->getVisible());
+            EXPECT_EQ(c.jetSpeed, ship->jetParticles->getSpeedFactor());
+        }
+
+        // Back to the middle, let go: the ship stops, the jet goes out.
+        for (const auto& axis : c.axes)
+            joyStick.moveAxis(axis.first, 0);
+        for (int button : c.buttons)
+            joyStick.release(button);
+        if (c.keyW)
+            release(OIS::KC_W);
+        ASSERT_TRUE(frame(0.1f));
+        expectNear(Ogre::Vector3::ZERO, ship->velocity);
+        EXPECT_FALSE(ship->jetParticles->getVisible());
+    }
+}
+
+TEST_F(FlightControlsTest, ThePadsButtonTogglesTheDisplayAndAnUnpluggedPadIsLetGo)
+{
+    const PadLayout& pad = platform::padLayout();
+    QueuedJoyStick joyStick;
+    listener->useDevices(keyboard, mouse);
+    listener->usePad(joyStick);
+
+    joyStick.press(pad.hudButton);
+    joyStick.release(pad.hudButton);
+    ASSERT_TRUE(frame(0.1f));
+    EXPECT_FALSE(listener->hud.isVisible());
+
+    // Pulled out while the stick flew the ship: no error, and the keys fly on.
+    joyStick.moveAxis(pad.forwardAxis, OIS::JoyStick::MIN_AXIS);
+    ASSERT_TRUE(frame(0.1f));
+    ASSERT_EQ(Ogre::Vector3(0, 0, forward), ship->velocity);
+    joyStick.unplug();
+    keyboard.press(OIS::KC_A);
+    ASSERT_TRUE(frame(0.1f));
+    EXPECT_EQ(nullptr, listener->currentPad());
+    expectNear(Ogre::Vector3(side, 0, 0), ship->velocity);
+    EXPECT_TRUE(frame(0.1f));
 }

@@ -73,4 +73,62 @@ private:
     std::vector<OIS::MouseState> queued;
 };
 
+// A pad whose capture delivers the stick and button changes queued by the
+// test, or fails as an unplugged device may.
+class QueuedJoyStick : public OIS::JoyStick
+{
+public:
+    static const int AXES = 6, BUTTONS = 11;
+
+    QueuedJoyStick() : OIS::JoyStick("test pad", true, 0, nullptr)
+    {
+        mState.mAxes.resize(AXES);
+        mState.mButtons.resize(BUTTONS);
+    }
+
+    void moveAxis(int axis, int value) { queued.push_back({Change::Axis, axis, value}); }
+    void press(int button)             { queued.push_back({Change::Press, button, 0}); }
+    void release(int button)           { queued.push_back({Change::Release, button, 0}); }
+    void unplug()                      { unplugged = true; }
+
+    void capture() override
+    {
+        if (unplugged)
+            throw OIS::Exception(OIS::E_General, "the pad is gone", __LINE__, __FILE__);
+        for (const Change& change : queued)
+        {
+            switch (change.kind)
+            {
+            case Change::Axis:
+                mState.mAxes[change.index].abs = change.value;
+                mListener->axisMoved(OIS::JoyStickEvent(this, mState), change.index);
+                break;
+            case Change::Press:
+                mState.mButtons[change.index] = true;
+                mListener->buttonPressed(OIS::JoyStickEvent(this, mState), change.index);
+                break;
+            case Change::Release:
+                mState.mButtons[change.index] = false;
+                mListener->buttonReleased(OIS::JoyStickEvent(this, mState), change.index);
+                break;
+            }
+        }
+        queued.clear();
+    }
+
+    void setBuffered(bool) override {}
+    OIS::Interface* queryInterface(OIS::Interface::IType) override { return nullptr; }
+    void _initialize() override {}
+
+private:
+    struct Change
+    {
+        enum Kind { Axis, Press, Release } kind;
+        int index;
+        int value;
+    };
+    std::vector<Change> queued;
+    bool unplugged = false;
+};
+
 #endif
