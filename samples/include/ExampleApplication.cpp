@@ -3,14 +3,13 @@
 #include "ExampleFrameListener.h"
 #include "GuardedFiles.h"
 #include "GuardedImages.h"
+#include "GuardedScripts.h"
 #include "GuardedVideoMode.h"
 #include "InputLimits.h"
 #include "platform/WindowSystem.h"
 
 #include <Bites/OgreWindowEventUtilities.h>
 #include <Overlay/OgreOverlaySystem.h>
-
-#include <OgreParticleSystemManager.h>
 
 #include <exception>
 #include <filesystem>
@@ -107,6 +106,7 @@ bool ExampleApplication::setup()
     requireRegularFiles();
     root = newRoot(pluginsPath, resourcePath + "ogre.cfg", resourcePath + "Ogre.log");
     GuardedFiles::guardResourceFolders();
+    GuardedScripts::guardScriptValues();
     GuardedImages::guardImageCodecs();
     createOverlaySystem();
 
@@ -125,7 +125,6 @@ bool ExampleApplication::setup()
 
     createResourceListener();
     loadResources();
-    requireModestParticleSystems();
 
     createScene();
     GuardedImages::requireNoneRefused();
@@ -344,28 +343,4 @@ void ExampleApplication::requireRegularFiles()
     for (const char* name : {"plugins.cfg", "ogre.cfg", "resources.cfg"})
         GuardedFiles::requireRegularFile(resourcePath + name, InputLimits::LARGEST_TEXT_FILE);
     GuardedFiles::requireRegularFile(resourcePath + "Ogre.log", std::numeric_limits<std::uintmax_t>::max());
-}
-
-void ExampleApplication::requireModestParticleSystems()
-{
-    // A particle system's renderer makes room for its whole quota as soon
-    // as the system is made, so the templates are checked before the scene.
-    using InputLimits::LARGEST_PARTICLE_QUOTA;
-    Ogre::ParticleSystemManager::ParticleSystemTemplateIterator templates =
-        Ogre::ParticleSystemManager::getSingleton().getTemplateIterator();
-    while (templates.hasMoreElements())
-    {
-        const Ogre::ParticleSystem* system = templates.getNext();
-        const std::pair<const char*, size_t> quotas[] = {
-            {"quota", system->getParticleQuota()},
-            {"emit_emitter_quota", system->getEmittedEmitterQuota()},
-        };
-        for (const auto& quota : quotas)
-            if (quota.second > LARGEST_PARTICLE_QUOTA)
-                OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
-                            system->getOrigin() + ": particle system " + system->getName() + ": " +
-                                quota.first + " " + std::to_string(quota.second) + " is above " +
-                                std::to_string(LARGEST_PARTICLE_QUOTA),
-                            "ExampleApplication::requireModestParticleSystems");
-    }
 }

@@ -57,7 +57,6 @@ private:
     // Checks of what the files ask for, before it costs memory or blocks
     // (limits in InputLimits.h).
     void requireRegularFiles();               // the engine's files and resources.cfg
-    void requireModestParticleSystems();      // quotas of the particle templates
 
     Ogre::OverlaySystem*   overlaySystem;      // renders overlays in every scene; owned
     MessagePump*           messagePump;        // delivers window events once per frame; owned

@@ -51,6 +51,26 @@ cases=(
   "sky material of a gigabyte             | after  | sparse 1G media/general/sky.material                     | sky.material holds 1024.0 MB"
   "video mode 0 x 0                       | after  | sed -i 's/^Video Mode=.*/Video Mode=0 x 0/' ogre.cfg     | video mode 0 x 0"
   "resources.cfg path of 30000 characters | before | long_path                                                | cannot be used: File name too long"
+  # Script values the engine asserts on, or that multiply its work: each
+  # named with its file and line.
+  "particle width not a number            | after  | edit media/ship/jet.particle 's/^\( *particle_width\).*/\1 nan/'   | jet.particle line 10: particle_width nan is not a finite number"
+  "particle height negative               | after  | edit media/ship/jet.particle 's/^\( *particle_height\).*/\1 -6.5/' | jet.particle line 11: particle_height -6.5: must be from 0"
+  "emitter time to live negative          | after  | edit media/ship/jet.particle 's/^\( *time_to_live_min\).*/\1 -1/' | jet.particle line 24: time_to_live_min -1: must be from 0"
+  "emitter velocity infinite              | after  | edit media/ship/jet.particle 's/^\( *velocity_max\).*/\1 inf/'    | jet.particle line 27: velocity_max inf is not a finite number"
+  "emitter angle not a number             | after  | edit media/ship/jet.particle 's/^\( *angle\).*/\1 NaN/'           | jet.particle line 22: angle NaN is not a finite number"
+  "affector rate not a number             | after  | edit media/ship/jet.particle 's/^\( *rate\).*/\1 -nan/'           | jet.particle line 58: rate -nan is not a finite number"
+  "material number beyond single precision | after | edit media/general/sky.material 's/^\( *\)lighting .*/&\n\1point_size 1e39/' | sky.material line 36: point_size 1e39 is not a finite number"
+  "overlay element left not a number      | after  | edit media/bootstrap/loading.overlay 's/^\( *left\) *-240/\1 nan/' | loading.overlay line 14: left nan is not a finite number"
+  "overlay z-order beyond the engine's    | after  | edit media/bootstrap/loading.overlay 's/zorder 600/zorder 651/'    | loading.overlay line 7: zorder 651: must be from 0 to 650"
+  "panel tiling without its tiles         | after  | edit media/bootstrap/loading.overlay 's/^\( *\)left *-240/&\n\1tiling 0/' | loading.overlay line 15: tiling needs 3 values, not 1"
+  "overlay of 30000 nested elements       | after  | nested media/bootstrap/loading.overlay 30000                   | loading.overlay line 65: blocks nest deeper than 64 levels"
+  "pass drawn a billion times             | after  | edit media/general/sky.material 's/^\( *\)lighting .*/&\n\1iteration 1000000000/' | sky.material line 36: iteration 1000000000: must be from 1 to 64"
+  "animated texture of 100 million frames | after  | edit media/bootstrap/loading.material '17s/texture .*/anim_texture white.png 100000000 1/' | loading.material line 17: anim_texture of 100000000 frames"
+  "font of 5000 points                    | after  | edit media/bootstrap/loading.fontdef 's/^\( *size\).*/\1 5000/' | loading.fontdef line 6: size 5000: must be above 0 and at most 96"
+  "font at 30000 dots per inch            | after  | edit media/bootstrap/loading.fontdef 's/^\( *resolution\).*/\1 30000/' | loading.fontdef line 7: resolution 30000: must be from 1 to 192"
+  "font over the whole of Unicode         | after  | edit media/bootstrap/loading.fontdef 's/^\( *code_points\).*/\1 0-1114111/' | loading.fontdef line 8: code_points 0-1114111 bring the font to 1114112 characters"
+  "font too small to show a glyph         | after  | edit media/bootstrap/loading.fontdef 's/^\( *size\).*/\1 0.01/' | loading.fontdef line 6: font Vorlan/LoadFont: size 0.01 at resolution 96"
+  "zip entry of a gigabyte                | after  | zip_entry bomb.material 1024                                   | archive.zip: bomb.material holds 1024.0 MB, more than the 1.0 MB allowed"
 )
 
 long_path() {

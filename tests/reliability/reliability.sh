@@ -25,6 +25,9 @@ garbage() {
 
 remove() { own "$1"; rm -f "$1"; }
 
+# Edits a file in place: edit FILE SED-SCRIPT.
+edit() { own "$1"; sed -i "$2" "$1"; }
+
 # Replaces a file by the text given on standard input.
 replace() { own "$1"; cat >"$1"; }
 
@@ -110,4 +113,26 @@ limit_memory() {
   else
     ulimit -v $((address_space_mb * 1024))
   fi
+}
+
+# Replaces a script by one whose blocks nest DEPTH deep: nested SCRIPT DEPTH.
+# Every line opens one more block.
+nested() {
+  own "$1"; rm -f "$1"
+  { yes 'overlay_element Deep Panel {' | head -n "$2"; yes '}' | head -n "$2"; } >"$1"
+}
+
+# Adds to resource group General a zip archive holding one entry of the
+# given name and size, all zeros: a small file that inflates to far more.
+# zip_entry NAME SIZE_IN_MB
+zip_entry() {
+  /usr/bin/python3 - "$1" "$2" <<'PYTHON'
+import sys, zipfile
+name, megabytes = sys.argv[1], int(sys.argv[2])
+with zipfile.ZipFile("archive.zip", "w", zipfile.ZIP_DEFLATED) as archive:
+    with archive.open(name, "w", force_zip64=True) as entry:
+        for _ in range(megabytes):
+            entry.write(bytes(1 << 20))
+PYTHON
+  edit resources.cfg 's/^\[General\]$/&\nZip=archive.zip/'
 }

@@ -1,14 +1,19 @@
 #include "GuardedFiles.h"
 
+#include "GuardedScripts.h"
 #include "InputLimits.h"
 
+#include <OgreArchive.h>
+#include <OgreArchiveFactory.h>
 #include <OgreArchiveManager.h>
 #include <OgreBitwise.h>
+#include <OgreDataStream.h>
 #include <OgreException.h>
-#include <OgreFileSystem.h>
 #include <OgreMeshFileFormat.h>
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 #include <iomanip>
 #include <sstream>
 #include <set>
@@ -76,58 +81,97 @@ void requireWholeMesh(Ogre::DataStream& file)
                     SOURCE);
 }
 
-// A folder of resources that opens only regular files within their limits;
-// everything else is left to the engine's own folder archive inside.
-class GuardedFolder : public Ogre::Archive
+// Reads an archive's entry whole, trusting its directory no further than
+// the limit of its kind: a compressed entry can inflate to far more than
+// its directory claims, and that is refused too.
+Ogre::DataStreamPtr readWhole(const Ogre::String& archive, const Ogre::String& filename,
+                              const Ogre::DataStreamPtr& entry, std::uintmax_t largest)
+{
+    const Ogre::String where = archive + ": " + filename;
+    if (entry->size() > largest)
+        OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                    where + " holds " + megabytes(entry->size()) + ", more than the " + megabytes(largest) +
+                        " allowed for a file of its kind",
+                    SOURCE);
+    Ogre::MemoryDataStreamPtr copy(OGRE_NEW Ogre::MemoryDataStream(entry->getName(), entry->size(), true));
+    const size_t held = entry->read(copy->getPtr(), entry->size());
+    char beyond;
+    if (held < entry->size() || entry->read(&beyond, 1) > 0)
+        OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                    where + " does not hold the " + std::to_string(entry->size()) + " bytes its archive claims",
+                    SOURCE);
+    return copy;
+}
+
+// The files an archive holds, opened only as regular files within their
+// limits (InputLimits.h); the engine's own archive of the same location
+// does the rest inside. A folder is checked on the disk before a file is
+// opened; a zip's entries from its directory, and while they inflate.
+class GuardedArchive : public Ogre::Archive
 {
 public:
-    GuardedFolder(Ogre::Archive* folder, Ogre::ArchiveFactory& factory)
-        : Ogre::Archive(folder->getName(), folder->getType()), folder(folder), factory(factory)
+    GuardedArchive(Ogre::Archive* inner, Ogre::ArchiveFactory& factory)
+        : Ogre::Archive(inner->getName(), inner->getType()), inner(inner), factory(factory)
     {
-        mReadOnly = folder->isReadOnly();
+        mReadOnly = inner->isReadOnly();
     }
-    ~GuardedFolder() override { factory.destroyInstance(folder); }
+    ~GuardedArchive() override { factory.destroyInstance(inner); }
 
     Ogre::DataStreamPtr open(const Ogre::String& filename, bool readOnly) const override
     {
-        const fs::path path = fs::path(filename).is_absolute() ? fs::path(filename)
-                                                               : fs::path(mName) / filename;
-        GuardedFiles::requireRegularFile(path.string(), GuardedFiles::largestFileNamed(filename));
-        Ogre::DataStreamPtr file = folder->open(filename, readOnly);
-        if (file && Ogre::StringUtil::endsWith(filename, ".mesh"))
+        const std::uintmax_t largest = GuardedFiles::largestFileNamed(filename);
+        const bool folder = mType == FOLDER_TYPE;
+        if (folder)
+        {
+            const fs::path path = fs::path(filename).is_absolute() ? fs::path(filename) : fs::path(mName) / filename;
+            GuardedFiles::requireRegularFile(path.string(), largest);
+        }
+        Ogre::DataStreamPtr file = inner->open(filename, readOnly);
+        if (!file)
+            return file;
+        if (!folder || GuardedScripts::isScript(filename))
+            file = readWhole(mName, filename, file, largest);
+        if (GuardedScripts::isScript(filename))
+        {
+            GuardedScripts::requireShallowNesting(file->getName(), file->getAsString());
+            file->seek(0);
+        }
+        if (Ogre::StringUtil::endsWith(filename, ".mesh"))
             requireWholeMesh(*file);
         return file;
     }
 
-    bool isCaseSensitive() const override { return folder->isCaseSensitive(); }
-    void load() override                  { folder->load(); }
-    void unload() override                { folder->unload(); }
-    bool isReadOnly() const override      { return folder->isReadOnly(); }
-    Ogre::DataStreamPtr create(const Ogre::String& filename) override { return folder->create(filename); }
-    void remove(const Ogre::String& filename) override                { folder->remove(filename); }
+    bool isCaseSensitive() const override { return inner->isCaseSensitive(); }
+    void load() override                  { inner->load(); }
+    void unload() override                { inner->unload(); }
+    bool isReadOnly() const override      { return inner->isReadOnly(); }
+    Ogre::DataStreamPtr create(const Ogre::String& filename) override { return inner->create(filename); }
+    void remove(const Ogre::String& filename) override                { inner->remove(filename); }
     Ogre::StringVectorPtr list(bool recursive, bool dirs) const override
     {
-        return folder->list(recursive, dirs);
+        return inner->list(recursive, dirs);
     }
     Ogre::FileInfoListPtr listFileInfo(bool recursive, bool dirs) const override
     {
-        return ours(folder->listFileInfo(recursive, dirs));
+        return ours(inner->listFileInfo(recursive, dirs));
     }
     Ogre::StringVectorPtr find(const Ogre::String& pattern, bool recursive, bool dirs) const override
     {
-        return folder->find(pattern, recursive, dirs);
+        return inner->find(pattern, recursive, dirs);
     }
-    bool exists(const Ogre::String& filename) const override { return folder->exists(filename); }
+    bool exists(const Ogre::String& filename) const override { return inner->exists(filename); }
     time_t getModifiedTime(const Ogre::String& filename) const override
     {
-        return folder->getModifiedTime(filename);
+        return inner->getModifiedTime(filename);
     }
     Ogre::FileInfoListPtr findFileInfo(const Ogre::String& pattern, bool recursive, bool dirs) const override
     {
-        return ours(folder->findFileInfo(pattern, recursive, dirs));
+        return ours(inner->findFileInfo(pattern, recursive, dirs));
     }
 
 private:
+    static constexpr const char* FOLDER_TYPE = "FileSystem";
+
     // Files found are opened through the archive they name: this one.
     Ogre::FileInfoListPtr ours(const Ogre::FileInfoListPtr& files) const
     {
@@ -136,25 +180,27 @@ private:
         return files;
     }
 
-    Ogre::Archive*        folder;   // the engine's archive of the same folder; owned
+    Ogre::Archive*        inner;    // the engine's archive of the same location; owned
     Ogre::ArchiveFactory& factory;  // made it, and destroys it
 };
 
-// Takes the engine's place for the "FileSystem" archive type.
-class GuardedFolderFactory : public Ogre::ArchiveFactory
+// Takes the place of the engine's factory for one archive type.
+class GuardedArchiveFactory : public Ogre::ArchiveFactory
 {
 public:
-    const Ogre::String& getType() const override { return engineFactory.getType(); }
+    explicit GuardedArchiveFactory(Ogre::ArchiveFactory& engineFactory) : engineFactory(&engineFactory) {}
+
+    const Ogre::String& getType() const override { return engineFactory->getType(); }
 
     using Ogre::ArchiveFactory::createInstance;
     Ogre::Archive* createInstance(const Ogre::String& name, bool readOnly) override
     {
-        return OGRE_NEW GuardedFolder(engineFactory.createInstance(name, readOnly), engineFactory);
+        return OGRE_NEW GuardedArchive(engineFactory->createInstance(name, readOnly), *engineFactory);
     }
     void destroyInstance(Ogre::Archive* archive) override { OGRE_DELETE archive; }
 
 private:
-    Ogre::FileSystemArchiveFactory engineFactory;
+    Ogre::ArchiveFactory* engineFactory;  // the engine root's; outlives every archive it made
 };
 }
 
@@ -207,11 +253,8 @@ std::uintmax_t GuardedFiles::largestFileNamed(const Ogre::String& name)
 
 void GuardedFiles::guardResourceFolders()
 {
-    // Outlives every engine root: the archive manager hands its folders
-    // back to this factory when the root shuts down.
-    static GuardedFolderFactory factory;
     // The archive manager keeps the first factory added for a type, and
-    // the root adds its own for folders; nothing public replaces it.
+    // the root adds its own; nothing public replaces them.
     struct Factories : Ogre::ArchiveManager
     {
         static ArchiveFactoryMap& of(Ogre::ArchiveManager& manager)
@@ -219,5 +262,17 @@ void GuardedFiles::guardResourceFolders()
             return manager.*(&Factories::mArchFactories);
         }
     };
-    Factories::of(Ogre::ArchiveManager::getSingleton())[factory.getType()] = &factory;
+    // Kept for good: the archive manager hands its archives back to these
+    // factories when its root shuts down. The root's own factories outlive
+    // its archive manager.
+    static std::vector<std::unique_ptr<GuardedArchiveFactory>> guards;
+    auto& factories = Factories::of(Ogre::ArchiveManager::getSingleton());
+    for (const char* type : {"FileSystem", "Zip"})
+    {
+        auto found = factories.find(type);
+        if (found == factories.end() || dynamic_cast<GuardedArchiveFactory*>(found->second))
+            continue;
+        guards.push_back(std::make_unique<GuardedArchiveFactory>(*found->second));
+        found->second = guards.back().get();
+    }
 }

@@ -27,9 +27,10 @@ namespace GuardedFiles
     // held to the text limit, everything else to the media limit.
     std::uintmax_t largestFileNamed(const Ogre::String& name);
 
-    // From now on every folder of resources opens its files through these
-    // checks. Call it after the engine root is made and before the first
-    // resource location is added.
+    // From now on every folder and zip of resources opens its files through
+    // these checks, and its scripts through GuardedScripts's. Call it after
+    // the engine root is made and before the first resource location is
+    // added.
     void guardResourceFolders();
 }
 

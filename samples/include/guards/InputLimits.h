@@ -54,6 +54,41 @@ namespace InputLimits
     // them. The ship's jet uses 160.
     const std::size_t    LARGEST_PARTICLE_QUOTA = 100000;
 
+    // ---- Scripts (materials, particles, overlays, fonts, compositors)
+    // Blocks inside blocks. The engine's script compiler descends one call
+    // a level, so a few thousand levels overflow its stack; ours nest at
+    // most four deep (a texture unit in a pass in a technique in a material).
+    const int            DEEPEST_SCRIPT_NESTING = 64;
+    // Any number a script gives. The engine computes in single precision
+    // and asserts on what turns infinite or not a number, such as a
+    // particle's bounding box; products of a few numbers up to a million
+    // stay far inside it. Ours stay below a thousand.
+    const double         LARGEST_SCRIPT_NUMBER = 1e6;
+    // Below this interval in seconds between a particle system's updates,
+    // one frame costs more updates than a frame's time allows: a second's
+    // frame, a thousand. Zero, the engine's default, updates once a frame.
+    const double         SMALLEST_ITERATION_INTERVAL = 0.001;
+    // A pass drawn this many times over; each iteration is a draw call of
+    // every object using it. Ours draw each pass once.
+    const double         LARGEST_PASS_ITERATIONS = 64;
+    // Frames of an animated texture: the engine keeps a name and a texture
+    // for each one. Ours are not animated.
+    const double         LARGEST_ANIMATION_FRAMES = 256;
+    // Fonts are rendered into one texture when first used: its edge grows
+    // with the glyphs' pixel size (size in points times resolution in dpi
+    // over 72) and with the root of their number. At the limits below the
+    // texture is 8192 x 4096 at most (64 MB); ours are 18 points at 96 dpi
+    // with 95 characters, 256 x 256.
+    const double         LARGEST_FONT_SIZE = 96;         // points
+    const double         LARGEST_FONT_RESOLUTION = 192;  // dots per inch
+    const double         LARGEST_GLYPH_PIXELS = 128;     // size x resolution / 72
+    // A glyph of fewer pixels shows nothing, and the texture of a font
+    // whose glyphs are all empty has no pixels at all.
+    const double         SMALLEST_GLYPH_PIXELS = 4;
+    // Characters of one font: each is rendered at start-up. Latin with
+    // its accents and Greek fit; ours have 95.
+    const double         LARGEST_FONT_CODE_POINTS = 512;
+
     // ---- Video modes
     // The smallest window the loading screen and the flight can be shown
     // in; the largest edge the X server and OpenGL make a window of.

@@ -1,0 +1,401 @@
+#include "GuardedScripts.h"
+
+#include "GuardedFiles.h"
+#include "InputLimits.h"
+
+#include <OgreException.h>
+#include <OgreScriptCompiler.h>
+#include <OgreStringConverter.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <set>
+
+namespace
+{
+const char* const SOURCE = "GuardedScripts";
+
+using InputLimits::LARGEST_SCRIPT_NUMBER;
+const double ANY = LARGEST_SCRIPT_NUMBER;
+
+// Files the engine's script compiler reads, by extension.
+const std::set<Ogre::String> SCRIPT_EXTENSIONS = {"material", "program", "particle", "overlay",
+                                                  "fontdef", "compositor"};
+
+// Keys whose values are text shown to the user, never numbers.
+const std::set<Ogre::String> TEXT_KEYS = {"caption"};
+
+// The range the engine accepts for a key of one kind of script object.
+// Values outside it trip an assertion, make the engine read past the
+// values given, or multiply its work (see InputLimits.h).
+struct Range
+{
+    const char* object;    // the object's kind: particle_system, emitter, pass, ...
+    const char* key;
+    size_t      count;     // values the key must have; 0: any number of them
+    size_t      first;     // the values the range applies to, counted from 0
+    size_t      last;
+    double      least;
+    double      most;
+    bool        aboveLeast; // least itself is refused too
+    bool        zeroToo;    // 0 is accepted besides the range (the engine's "unset")
+};
+
+const size_t ALL = std::numeric_limits<size_t>::max();
+
+// Texture coordinate sets of a pass (the engine's OGRE_MAX_TEXTURE_COORD_SETS).
+const double LAST_TEXTURE_COORD_SET = 7;
+// The engine's highest overlay z-order.
+const double LARGEST_OVERLAY_ZORDER = 650;
+// Frames along one edge of a particle texture sheet: the engine keeps them in a byte.
+const double LARGEST_TEXTURE_SHEET_EDGE = 255;
+
+const Range RANGES[] = {
+    // object            key                         count first last  least  most     above  zero
+    {"particle_system", "particle_width",            0, 0, ALL, 0, ANY, false, false},
+    {"particle_system", "particle_height",           0, 0, ALL, 0, ANY, false, false},
+    {"particle_system", "quota",                     0, 0, ALL, 0, double(InputLimits::LARGEST_PARTICLE_QUOTA), false, false},
+    {"particle_system", "emit_emitter_quota",        0, 0, ALL, 0, double(InputLimits::LARGEST_PARTICLE_QUOTA), false, false},
+    {"particle_system", "iteration_interval",        0, 0, ALL, InputLimits::SMALLEST_ITERATION_INTERVAL, ANY, false, true},
+    {"particle_system", "nonvisible_update_timeout", 0, 0, ALL, 0, ANY, false, false},
+    {"particle_system", "texture_sheet_size",        2, 0, ALL, 1, LARGEST_TEXTURE_SHEET_EDGE, false, false},
+    {"emitter",         "time_to_live",              0, 0, ALL, 0, ANY, false, false},
+    {"emitter",         "time_to_live_min",          0, 0, ALL, 0, ANY, false, false},
+    {"emitter",         "time_to_live_max",          0, 0, ALL, 0, ANY, false, false},
+    {"emitter",         "duration",                  0, 0, ALL, 0, ANY, false, false},
+    {"emitter",         "duration_min",              0, 0, ALL, 0, ANY, false, false},
+    {"emitter",         "duration_max",              0, 0, ALL, 0, ANY, false, false},
+    {"emitter",         "repeat_delay",              0, 0, ALL, 0, ANY, false, false},
+    {"emitter",         "repeat_delay_min",          0, 0, ALL, 0, ANY, false, false},
+    {"emitter",         "repeat_delay_max",          0, 0, ALL, 0, ANY, false, false},
+    {"emitter",         "emission_rate",             0, 0, ALL, 0, ANY, false, false},
+    {"emitter",         "width",                     0, 0, ALL, 0, ANY, false, false},
+    {"emitter",         "height",                    0, 0, ALL, 0, ANY, false, false},
+    {"emitter",         "depth",                     0, 0, ALL, 0, ANY, false, false},
+    // Hollow ellipsoid and ring: the hole as a fraction of the whole.
+    {"emitter",         "inner_width",               0, 0, ALL, 0, 1, true, false},
+    {"emitter",         "inner_height",              0, 0, ALL, 0, 1, true, false},
+    {"emitter",         "inner_depth",               0, 0, ALL, 0, 1, true, false},
+    {"pass",            "iteration",                 0, 0, ALL, 1, InputLimits::LARGEST_PASS_ITERATIONS, false, false},
+    {"texture_unit",    "tex_coord_set",             0, 0, ALL, 0, LAST_TEXTURE_COORD_SET, false, false},
+    {"overlay",         "zorder",                    0, 0, ALL, 0, LARGEST_OVERLAY_ZORDER, false, false},
+    // A panel's tiling: the texture layer, then the tiles across and down.
+    {"overlay_element", "tiling",                    3, 0, 0, 0, LAST_TEXTURE_COORD_SET, false, false},
+    {"overlay_element", "tiling",                    3, 1, 2, 0, ANY, true, false},
+    {"overlay_element", "uv_coords",                 4, 0, ALL, -ANY, ANY, false, false},
+    {"overlay_element", "border_size",               4, 0, ALL, -ANY, ANY, false, false},
+    {"overlay_element", "border_left_uv",            4, 0, ALL, -ANY, ANY, false, false},
+    {"overlay_element", "border_right_uv",           4, 0, ALL, -ANY, ANY, false, false},
+    {"overlay_element", "border_top_uv",             4, 0, ALL, -ANY, ANY, false, false},
+    {"overlay_element", "border_bottom_uv",          4, 0, ALL, -ANY, ANY, false, false},
+    {"overlay_element", "border_topleft_uv",         4, 0, ALL, -ANY, ANY, false, false},
+    {"overlay_element", "border_topright_uv",        4, 0, ALL, -ANY, ANY, false, false},
+    {"overlay_element", "border_bottomleft_uv",      4, 0, ALL, -ANY, ANY, false, false},
+    {"overlay_element", "border_bottomright_uv",     4, 0, ALL, -ANY, ANY, false, false},
+    {"font",            "size",                      0, 0, ALL, 0, InputLimits::LARGEST_FONT_SIZE, true, false},
+    {"font",            "resolution",                0, 0, ALL, 1, InputLimits::LARGEST_FONT_RESOLUTION, false, false},
+};
+
+// The points per inch of a font's size, and the engine's resolution when none is given.
+const double POINTS_PER_INCH = 72;
+
+[[noreturn]] void refuse(const Ogre::AbstractNode& node, const Ogre::String& problem)
+{
+    OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                node.file + " line " + std::to_string(node.line) + ": " + problem, SOURCE);
+}
+
+Ogre::String shown(double value)
+{
+    return Ogre::StringConverter::toString(value, 12);
+}
+
+// The number a script's word stands for, read as the engine reads it: the
+// longest prefix that makes a number, decimal or hexadecimal. A word that
+// starts with a letter is a number only whole ("nan", "inf", "infinity"):
+// the name "infinity_pool" is no number.
+bool numberIn(const Ogre::String& word, double& value)
+{
+    const char* begin = word.data();
+    const char* end = word.data() + word.size();
+    const char* digits = begin;
+    bool negative = false;
+    if (digits != end && (*digits == '+' || *digits == '-'))
+    {
+        negative = *digits == '-';
+        ++digits;
+    }
+    if (digits == end)
+        return false;
+    const bool hexadecimal = end - digits > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+    if (hexadecimal)
+        digits += 2;
+    const std::from_chars_result read =
+        std::from_chars(digits, end, value, hexadecimal ? std::chars_format::hex : std::chars_format::general);
+    if (read.ec == std::errc::result_out_of_range)
+        value = std::numeric_limits<double>::infinity();
+    else if (read.ec != std::errc())
+        return false;
+    if (std::isalpha(static_cast<unsigned char>(*digits)) && read.ptr != end)
+        return false;
+    if (negative)
+        value = -value;
+    return true;
+}
+
+struct Number
+{
+    const Ogre::AtomAbstractNode* atom;
+    double                        value;
+};
+
+// The numbers among a key's values, with their places.
+std::vector<std::pair<size_t, Number>> numbersOf(const Ogre::PropertyAbstractNode& key)
+{
+    std::vector<std::pair<size_t, Number>> numbers;
+    size_t place = 0;
+    for (const Ogre::AbstractNodePtr& node : key.values)
+    {
+        double value = 0;
+        if (node->type == Ogre::ANT_ATOM)
+        {
+            const auto* atom = static_cast<const Ogre::AtomAbstractNode*>(node.get());
+            if (numberIn(atom->value, value))
+                numbers.push_back({place, {atom, value}});
+        }
+        ++place;
+    }
+    return numbers;
+}
+
+// Elements and containers of an overlay are all overlay elements.
+Ogre::String kindOf(const Ogre::ObjectAbstractNode& object)
+{
+    if (object.cls == "element" || object.cls == "container")
+        return "overlay_element";
+    return object.cls;
+}
+
+Ogre::String described(const Ogre::String& kind, const Ogre::ObjectAbstractNode& object)
+{
+    return object.name.empty() ? kind : kind + " " + GuardedFiles::quoted(object.name);
+}
+
+void requireFinite(const Ogre::PropertyAbstractNode& key, const Number& number, bool modest = true)
+{
+    // The engine computes in single precision: beyond its largest float a
+    // value is infinite there.
+    if (!std::isfinite(number.value) || std::fabs(number.value) > std::numeric_limits<float>::max())
+        refuse(*number.atom, key.name + " " + GuardedFiles::quoted(number.atom->value) + " is not a finite number");
+    if (modest && std::fabs(number.value) > LARGEST_SCRIPT_NUMBER)
+        refuse(*number.atom, key.name + " " + GuardedFiles::quoted(number.atom->value) +
+                                 " is beyond the largest number a script may give, " + shown(LARGEST_SCRIPT_NUMBER));
+}
+
+void requireInRange(const Ogre::PropertyAbstractNode& key, const Number& number, const Range& range)
+{
+    const double value = number.value;
+    if (range.zeroToo && value == 0)
+        return;
+    const bool low = range.aboveLeast ? value <= range.least : value < range.least;
+    if (!low && value <= range.most)
+        return;
+    Ogre::String accepted = (range.aboveLeast ? "above " : "from ") + shown(range.least) +
+                            (range.aboveLeast ? " and at most " : " to ") + shown(range.most);
+    if (range.zeroToo)
+        accepted = "0, or " + accepted;
+    refuse(*number.atom, key.name + " " + GuardedFiles::quoted(number.atom->value) + ": must be " + accepted);
+}
+
+// Code points of a font: ranges "first-last", each counted whole.
+void requireFewCodePoints(const Ogre::PropertyAbstractNode& key)
+{
+    double total = 0;
+    for (const Ogre::AbstractNodePtr& node : key.values)
+    {
+        if (node->type != Ogre::ANT_ATOM)
+            continue;
+        const Ogre::StringVector ends = Ogre::StringUtil::split(node->getValue(), "-");
+        if (ends.size() != 2)
+            continue;
+        const double first = static_cast<double>(std::strtoull(ends[0].c_str(), nullptr, 0));
+        const double last = static_cast<double>(std::strtoull(ends[1].c_str(), nullptr, 0));
+        if (last >= first)
+            total += last - first + 1;
+        if (total > InputLimits::LARGEST_FONT_CODE_POINTS)
+            refuse(*node, key.name + " " + GuardedFiles::quoted(node->getValue()) + " bring the font to " +
+                              shown(total) + " characters, more than " +
+                              shown(InputLimits::LARGEST_FONT_CODE_POINTS));
+    }
+}
+
+// anim_texture NAME FRAMES DURATION, or anim_texture NAME... DURATION.
+void requireFewFrames(const Ogre::PropertyAbstractNode& key)
+{
+    using InputLimits::LARGEST_ANIMATION_FRAMES;
+    const bool counted = key.values.size() == 3;
+    double frames = counted ? 0 : static_cast<double>(key.values.size()) - 1;
+    const Ogre::AbstractNode& at = key.values.size() > 1 ? **std::next(key.values.begin())
+                                                         : static_cast<const Ogre::AbstractNode&>(key);
+    if (counted && !numberIn(at.getValue(), frames))
+        return;
+    if (frames < 1 || frames > LARGEST_ANIMATION_FRAMES)
+        refuse(at, key.name + " of " + shown(frames) + " frames: from 1 to " + shown(LARGEST_ANIMATION_FRAMES) +
+                       " are allowed");
+}
+
+const Ogre::PropertyAbstractNode* keyOf(const Ogre::ObjectAbstractNode& object, const char* name)
+{
+    const Ogre::PropertyAbstractNode* found = nullptr;
+    for (const Ogre::AbstractNodePtr& node : object.children)
+        if (node->type == Ogre::ANT_PROPERTY && static_cast<const Ogre::PropertyAbstractNode*>(node.get())->name == name)
+            found = static_cast<const Ogre::PropertyAbstractNode*>(node.get());
+    return found;
+}
+
+double firstNumberOf(const Ogre::PropertyAbstractNode* key, double otherwise)
+{
+    if (!key)
+        return otherwise;
+    const auto numbers = numbersOf(*key);
+    return numbers.empty() ? otherwise : numbers.front().second.value;
+}
+
+// A TrueType font's glyphs in pixels: its size in points at its resolution.
+void requireReadableGlyphs(const Ogre::ObjectAbstractNode& font)
+{
+    const Ogre::PropertyAbstractNode* size = keyOf(font, "size");
+    if (!size)
+        return;
+    const double resolution = firstNumberOf(keyOf(font, "resolution"), POINTS_PER_INCH);
+    const double pixels = firstNumberOf(size, 0) * resolution / POINTS_PER_INCH;
+    if (pixels < InputLimits::SMALLEST_GLYPH_PIXELS || pixels > InputLimits::LARGEST_GLYPH_PIXELS)
+        refuse(*size, described("font", font) + ": size " + shown(firstNumberOf(size, 0)) +
+                          " at resolution " + shown(resolution) + " makes glyphs of " + shown(pixels) +
+                          " pixels; from " + shown(InputLimits::SMALLEST_GLYPH_PIXELS) + " to " +
+                          shown(InputLimits::LARGEST_GLYPH_PIXELS) + " are allowed");
+}
+
+void checkKey(const Ogre::String& kind, const Ogre::PropertyAbstractNode& key)
+{
+    if (TEXT_KEYS.count(key.name))
+        return;
+    const auto numbers = numbersOf(key);
+    for (const Range& range : RANGES)
+    {
+        if (kind != range.object || key.name != range.key)
+            continue;
+        if (range.count && key.values.size() != range.count)
+            refuse(key, key.name + " needs " + std::to_string(range.count) + " values, not " +
+                            std::to_string(key.values.size()));
+        for (const auto& number : numbers)
+            if (number.first >= range.first && number.first <= range.last)
+            {
+                requireFinite(key, number.second, false);
+                requireInRange(key, number.second, range);
+            }
+    }
+    if (kind == "font" && key.name == "code_points")
+        requireFewCodePoints(key);
+    if (kind == "texture_unit" && key.name == "anim_texture")
+        requireFewFrames(key);
+    for (const auto& number : numbers)
+        requireFinite(key, number.second);
+}
+
+// Nesting is bounded by requireShallowNesting before the engine parses.
+void checkObject(const Ogre::ObjectAbstractNode& object)
+{
+    const Ogre::String kind = kindOf(object);
+    for (const Ogre::AbstractNodePtr& node : object.children)
+    {
+        if (node->type == Ogre::ANT_PROPERTY)
+            checkKey(kind, static_cast<const Ogre::PropertyAbstractNode&>(*node));
+        else if (node->type == Ogre::ANT_OBJECT)
+            checkObject(static_cast<const Ogre::ObjectAbstractNode&>(*node));
+    }
+    if (kind == "font")
+        requireReadableGlyphs(object);
+}
+
+// Sees each script after parsing, inheritance and variables, before the
+// engine applies it.
+class ValueGuard : public Ogre::ScriptCompilerListener
+{
+public:
+    bool postConversion(Ogre::ScriptCompiler*, const Ogre::AbstractNodeListPtr& nodes) override
+    {
+        for (const Ogre::AbstractNodePtr& node : *nodes)
+            if (node->type == Ogre::ANT_OBJECT)
+                checkObject(static_cast<const Ogre::ObjectAbstractNode&>(*node));
+        return true;
+    }
+};
+}
+
+bool GuardedScripts::isScript(const Ogre::String& file)
+{
+    Ogre::String base, extension;
+    Ogre::StringUtil::splitBaseFilename(file, base, extension);
+    Ogre::StringUtil::toLowerCase(extension);
+    return SCRIPT_EXTENSIONS.count(extension) > 0;
+}
+
+void GuardedScripts::requireShallowNesting(const Ogre::String& file, const Ogre::String& text)
+{
+    // Braces count as the engine's lexer counts them: not in comments, not
+    // in quotes.
+    enum { CODE, LINE_COMMENT, BLOCK_COMMENT, QUOTE } state = CODE;
+    int depth = 0;
+    unsigned line = 1;
+    char last = 0;   // the character before, unless it opened or closed a comment
+    for (const char c : text)
+    {
+        char before = last;
+        last = c;
+        if (c == '\n')
+            ++line;
+        switch (state)
+        {
+        case CODE:
+            if (c == '{' && ++depth > InputLimits::DEEPEST_SCRIPT_NESTING)
+                OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                            file + " line " + std::to_string(line) + ": blocks nest deeper than " +
+                                std::to_string(InputLimits::DEEPEST_SCRIPT_NESTING) + " levels",
+                            SOURCE);
+            else if (c == '}' && depth > 0)
+                --depth;
+            else if (c == '"')
+                state = QUOTE;
+            else if (before == '/' && (c == '/' || c == '*'))
+            {
+                state = c == '/' ? LINE_COMMENT : BLOCK_COMMENT;
+                last = 0;
+            }
+            break;
+        case LINE_COMMENT:
+            if (c == '\n')
+                state = CODE;
+            break;
+        case BLOCK_COMMENT:
+            if (c == '/' && before == '*')
+            {
+                state = CODE;
+                last = 0;
+            }
+            break;
+        case QUOTE:
+            if (c == '"' && before != '\\')
+                state = CODE;
+            break;
+        }
+    }
+}
+
+void GuardedScripts::guardScriptValues()
+{
+    static ValueGuard guard;
+    Ogre::ScriptCompilerManager::getSingleton().setListener(&guard);
+}
