@@ -1,4 +1,5 @@
 #include "VorlanApplication.h"
+#include "GuardedFiles.h"
 #include "platform/Platform.h"
 
 #include <OIS.h>
@@ -18,12 +19,18 @@ namespace
     // shown: after the program ran out of memory the box needs some to open.
     const size_t RESERVE_FOR_THE_BOX = 64u << 20;
 
-    // Shows what went wrong and gives the exit code of a failed run.
-    int reportFailure(std::unique_ptr<char[]>& reserve, const std::string& text)
+    // Shows what went wrong and gives the exit code of a failed run. When
+    // the cause (the text without the engine's source file and line) names
+    // no file, the box names the file read last.
+    int reportFailure(std::unique_ptr<char[]>& reserve, const std::string& text, const std::string& cause)
     {
         reserve.reset();
-        platform::showErrorBox(errorCaption, text);
+        platform::showErrorBox(errorCaption, GuardedFiles::namingLastFile(text, cause));
         return 1;
+    }
+    int reportFailure(std::unique_ptr<char[]>& reserve, const std::string& text)
+    {
+        return reportFailure(reserve, text, text);
     }
 
     // The C++ name of an exception's type, as a reader knows it.
@@ -56,7 +63,7 @@ int runDemo()
     }
     catch (const Ogre::Exception& e)
     {
-        return reportFailure(reserve, e.getFullDescription());
+        return reportFailure(reserve, e.getFullDescription(), e.getDescription());
     }
     catch (const OIS::Exception& e)
     {

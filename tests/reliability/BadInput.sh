@@ -70,6 +70,9 @@ cases=(
   "font at 30000 dots per inch            | after  | edit media/bootstrap/loading.fontdef 's/^\( *resolution\).*/\1 30000/' | loading.fontdef line 7: resolution 30000: must be from 1 to 192"
   "font over the whole of Unicode         | after  | edit media/bootstrap/loading.fontdef 's/^\( *code_points\).*/\1 0-1114111/' | loading.fontdef line 8: code_points 0-1114111 bring the font to 1114112 characters"
   "font too small to show a glyph         | after  | edit media/bootstrap/loading.fontdef 's/^\( *size\).*/\1 0.01/' | loading.fontdef line 6: font Vorlan/LoadFont: size 0.01 at resolution 96"
+  "ship mesh asks for 40 million vertices  | after  | mesh_vertices media/ship/VLN-002.mesh 40000000                | VLN-002.mesh asks for 40000000 vertices"
+  # Faults found inside the engine, whose own message names no file.
+  "font file that is not a font           | after  | garbage media/bootstrap/DejaVuSans.ttf                         | media/bootstrap/DejaVuSans.ttf"
   "zip entry of a gigabyte                | after  | zip_entry bomb.material 1024                                   | archive.zip: bomb.material holds 1024.0 MB, more than the 1.0 MB allowed"
 )
 

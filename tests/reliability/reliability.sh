@@ -136,3 +136,33 @@ with zipfile.ZipFile("archive.zip", "w", zipfile.ZIP_DEFLATED) as archive:
 PYTHON
   edit resources.cfg 's/^\[General\]$/&\nZip=archive.zip/'
 }
+
+# Sets the vertex count of a mesh's first geometry, leaving its bytes as
+# they are: mesh_vertices FILE COUNT.
+mesh_vertices() {
+  own "$1"
+  /usr/bin/python3 - "$1" "$2" <<'PYTHON'
+import struct, sys
+path, count = sys.argv[1], int(sys.argv[2])
+data = bytearray(open(path, "rb").read())
+# Chunks are an id and a length, little-endian; a submesh's own geometry
+# follows its material name, its flags and its indices.
+def first_geometry(at, end):
+    while at + 6 <= end:
+        chunk, length = struct.unpack_from("<HI", data, at)
+        if chunk == 0x5000:
+            return at + 6
+        if chunk == 0x4000:
+            flags = data.index(b"\n", at + 6) + 1
+            (indices,) = struct.unpack_from("<I", data, flags + 1)
+            found = first_geometry(flags + 6 + indices * (4 if data[flags + 5] else 2), at + length)
+            if found:
+                return found
+        at += length
+# After the header's version line: the mesh chunk's header and one flag.
+mesh = data.index(b"\n") + 1
+struct.pack_into("<I", data, first_geometry(mesh + 7, len(data)), count)
+open(path, "wb").write(data)
+PYTHON
+}
+

@@ -1,18 +1,18 @@
 #include "GuardedFiles.h"
 
+#include "GuardedMeshes.h"
 #include "GuardedScripts.h"
 #include "InputLimits.h"
 
 #include <OgreArchive.h>
 #include <OgreArchiveFactory.h>
 #include <OgreArchiveManager.h>
-#include <OgreBitwise.h>
 #include <OgreDataStream.h>
 #include <OgreException.h>
-#include <OgreMeshFileFormat.h>
 
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <vector>
 #include <iomanip>
 #include <sstream>
@@ -23,6 +23,8 @@ namespace fs = std::filesystem;
 namespace
 {
 const char* const SOURCE = "GuardedFiles";
+
+thread_local Ogre::String lastOpened;   // see lastFileOpened
 
 // Files the engine reads whole as text: its scripts, shaders and configuration.
 const std::set<Ogre::String> TEXT_EXTENSIONS = {
@@ -49,36 +51,6 @@ Ogre::String megabytes(std::uintmax_t bytes)
     out.imbue(std::locale::classic());
     out << std::fixed << std::setprecision(1) << static_cast<double>(bytes) / (1 << 20) << " MB";
     return out.str();
-}
-
-// A mesh file gives the length of its mesh chunk, which runs to the file's
-// end. The engine reads a file cut short without complaint as far as it
-// goes: a ship without its parts, or none at all. Leaves the stream where
-// it was; a file that is no mesh at all is left to the engine to report.
-void requireWholeMesh(Ogre::DataStream& file)
-{
-    const size_t start = file.tell();
-    Ogre::uint16 id = 0;
-    file.read(&id, sizeof id);
-    const bool swapped = id == Ogre::Bitwise::bswap16(Ogre::M_HEADER);
-    if (id != Ogre::M_HEADER && !swapped)
-        return file.seek(start);
-    file.getLine(false);                      // the serializer's version, "[MeshSerializer_v1.100]"
-    const size_t meshAt = file.tell();
-    Ogre::uint32 length = 0;
-    file.read(&id, sizeof id);
-    const size_t got = file.read(&length, sizeof length);
-    if (swapped)
-    {
-        id = Ogre::Bitwise::bswap16(id);
-        length = Ogre::Bitwise::bswap32(length);
-    }
-    file.seek(start);
-    if (got == sizeof length && id == Ogre::M_MESH && meshAt + length > file.size())
-        OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
-                    "the mesh " + file.getName() + " is cut short: it holds " + std::to_string(file.size()) +
-                        " bytes and its mesh needs " + std::to_string(meshAt + length),
-                    SOURCE);
 }
 
 // Reads an archive's entry whole, trusting its directory no further than
@@ -121,6 +93,7 @@ public:
     {
         const std::uintmax_t largest = GuardedFiles::largestFileNamed(filename);
         const bool folder = mType == FOLDER_TYPE;
+        lastOpened = (fs::path(mName) / filename).generic_string();
         if (folder)
         {
             const fs::path path = fs::path(filename).is_absolute() ? fs::path(filename) : fs::path(mName) / filename;
@@ -137,7 +110,7 @@ public:
             file->seek(0);
         }
         if (Ogre::StringUtil::endsWith(filename, ".mesh"))
-            requireWholeMesh(*file);
+            GuardedMeshes::requireSoundMesh(*file);
         return file;
     }
 
@@ -249,6 +222,20 @@ std::uintmax_t GuardedFiles::largestFileNamed(const Ogre::String& name)
         extension.erase(0, 1);
     Ogre::StringUtil::toLowerCase(extension);
     return TEXT_EXTENSIONS.count(extension) ? InputLimits::LARGEST_TEXT_FILE : InputLimits::LARGEST_MEDIA_FILE;
+}
+
+const Ogre::String& GuardedFiles::lastFileOpened()
+{
+    return lastOpened;
+}
+
+Ogre::String GuardedFiles::namingLastFile(const Ogre::String& text, const Ogre::String& cause)
+{
+    // A file's name: a word, a dot and an extension that starts with a letter.
+    static const std::regex fileName("[A-Za-z0-9_-]\\.[A-Za-z][A-Za-z0-9]{0,9}\\b");
+    if (lastOpened.empty() || std::regex_search(cause, fileName))
+        return text;
+    return text + "\n(The last file read was " + quoted(lastOpened, 200) + ".)";
 }
 
 void GuardedFiles::guardResourceFolders()

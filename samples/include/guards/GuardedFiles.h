@@ -27,6 +27,18 @@ namespace GuardedFiles
     // held to the text limit, everything else to the media limit.
     std::uintmax_t largestFileNamed(const Ogre::String& name);
 
+    // The last file this thread opened from a folder or zip of resources,
+    // as "folder/file"; empty before the first. The engine's own messages
+    // often name only its function: a fault found while it reads a file
+    // (not a font, a format it cannot convert, more memory than there is)
+    // is reported with this name.
+    const Ogre::String& lastFileOpened();
+
+    // `text` with the last file opened added, when `cause` (the text's own
+    // explanation, without the engine's source file and line) names no
+    // file at all.
+    Ogre::String namingLastFile(const Ogre::String& text, const Ogre::String& cause);
+
     // From now on every folder and zip of resources opens its files through
     // these checks, and its scripts through GuardedScripts's. Call it after
     // the engine root is made and before the first resource location is
