@@ -15,9 +15,13 @@
 #   --keep DIR          keep every run's output in DIR
 #   --screenshots DIR   keep the benchmark's frames of both versions' first
 #                       round in DIR/base and DIR/head, with each pair side
-#                       by side in DIR/pairs, and count the pixels that differ
+#                       by side in DIR/pairs, count the pixels that differ
+#                       and measure each pair's structural similarity (SSIM)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+
+# A frame of HEAD may differ from BASE's, but keeps at least this SSIM.
+SSIM_BUDGET=0.97
 
 rounds=3
 seconds=
@@ -30,7 +34,7 @@ while [ $# -gt 0 ]; do
     --seconds) seconds="$2"; shift 2 ;;
     --keep)    keep="$2"; shift 2 ;;
     --screenshots) shots="$(mkdir -p "$2" && cd "$2" && pwd)"; shift 2 ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*)        echo "compare: unknown option $1" >&2; exit 2 ;;
     *)         positional+=("$1"); shift ;;
   esac
@@ -177,14 +181,20 @@ done
 
 if [ -n "$shots" ]; then
   echo
-  echo "Frames of the flight (pixels that differ between BASE and HEAD):"
+  echo "Frames of the flight: pixels that differ between BASE and HEAD, and their"
+  echo "structural similarity (SSIM; the budget is $SSIM_BUDGET or more for every frame):"
   mkdir -p "$shots/pairs"
+  lowest=
   for frame in "$shots"/base/*.png; do
     name="$(basename "$frame")"
-    [ -f "$shots/head/$name" ] || { echo "  $name: missing in HEAD"; continue; }
+    [ -f "$shots/head/$name" ] || { echo "  $name: missing in HEAD"; lowest=0; continue; }
     differ=$(compare -metric AE "$frame" "$shots/head/$name" null: 2>&1 || true)
-    echo "  $name: $differ"
+    similarity=$(/usr/bin/python3 "$here/bench/ssim.py" "$frame" "$shots/head/$name") || similarity=0
+    printf '  %-20s %9s pixels differ   SSIM %s\n' "$name:" "$differ" "$similarity"
+    lowest=$(awk -v a="${lowest:-1}" -v b="$similarity" 'BEGIN {print (b < a) ? b : a}')
     montage -label BASE "$frame" -label HEAD "$shots/head/$name" -tile 2x1 -geometry +4+4 "$shots/pairs/$name"
   done
+  awk -v l="${lowest:-0}" -v b="$SSIM_BUDGET" \
+    'BEGIN {printf "  lowest SSIM %s: budget %s %s\n", l, b, (l >= b) ? "kept" : "EXCEEDED"}'
 fi
 exit 0
