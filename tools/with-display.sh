@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command under a private virtual display with a light window manager,
 # then takes both down again. Usage: with-display.sh COMMAND [ARGS...]
+# VORLAN_SCREEN=WIDTHxHEIGHT sets the display's size (1280x1024 by default).
 set -uo pipefail
 
 display_number=77
@@ -9,7 +10,7 @@ while [ -e "/tmp/.X${display_number}-lock" ] || [ -e "/tmp/.X11-unix/X${display_
 done
 export DISPLAY=":${display_number}"
 
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+Xvfb "$DISPLAY" -screen 0 "${VORLAN_SCREEN:-1280x1024}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 cleanup() {
   [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null

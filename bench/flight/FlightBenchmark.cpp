@@ -6,10 +6,15 @@
 // clearing and showing a frame costs on this machine.
 //
 //   flight_benchmark [--seconds S] [--screenshots FOLDER] [--trace]
+//                    [--window WIDTHxHEIGHT] [--terrain FOLDER]
 //
 //   --seconds S            fly S simulated seconds instead of the whole flight
 //   --screenshots FOLDER   write a few frames of the flight as PNG files
 //   --trace                print the ship's position every simulated second
+//   --window WxH           a window of W x H pixels instead of 800 x 600
+//                          (the display must be as large: see bench/growth.sh)
+//   --terrain FOLDER       the terrain of FOLDER's terrain.cfg instead of the
+//                          demo's (`mediagen --terrain FOLDER VERTICES`)
 //
 // It prints a table for people and, last, one JSON line for scripts.
 
@@ -42,7 +47,9 @@ using Clock = std::chrono::steady_clock;
 
 const Ogre::Real  FRAME_STEP      = 1.0f / 60;   // simulated seconds per frame
 const int         FLOOR_FRAMES    = 300;         // frames of the empty scene
-const char* const SCREEN_MODE     = "800 x 600";
+const char* const SCREEN_MODE     = "800 x 600";   // the window, unless --window says otherwise
+const char* const DEMO_TERRAIN    = "media/terrain";   // the demo's terrain folder in resources.cfg
+const char* const TERRAIN_GROUP   = "General";         // and its resource group
 const char* const TERRAIN_GROUPS  = "TerrainSceneManager/";   // how the terrain's resource groups begin
 
 // What a run should reach on a 2-core machine without a graphics card. The
@@ -75,9 +82,13 @@ public:
         double listener = 0;      // flight controls with their input devices
     };
 
-    void start()
+    // A window of width x height, or of the demo's video mode when they are 0.
+    void start(unsigned width, unsigned height, const std::string& terrain)
     {
+        terrainFolder = terrain;
         windowRequest.options = {{"Full Screen", "No"}, {"Video Mode", SCREEN_MODE}, {"VSync", "No"}};
+        windowRequest.width = width;
+        windowRequest.height = height;
         mark = Clock::now();
         if (!setup())
             throw std::runtime_error("the demo did not start");
@@ -102,6 +113,17 @@ public:
     }
 
 protected:
+    // Another terrain takes the demo's place in its resource group.
+    void setupResources() override
+    {
+        VorlanApplication::setupResources();
+        if (terrainFolder.empty())
+            return;
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        groups.removeResourceLocation(DEMO_TERRAIN, TERRAIN_GROUP);
+        groups.addResourceLocation(terrainFolder, "FileSystem", TERRAIN_GROUP);
+    }
+
     bool configure() override
     {
         times.engine = lap();
@@ -148,6 +170,7 @@ private:
     StartUp            times;
     GroupRecorder      sceneLoading;
     Clock::time_point  mark;
+    std::string        terrainFolder;   // empty for the demo's terrain
 };
 
 // Takes the demo listener's place with the engine root: feeds it the
@@ -327,8 +350,9 @@ void report(const BenchmarkedDemo& demo, const Results& results, Ogre::Real flow
     const Ogre::String device = renderer->getCapabilities()->getDeviceName();
     auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
 
-    std::printf("\nFlight benchmark: %s windowed, %s on %s\n", SCREEN_MODE, renderer->getName().c_str(),
-                device.c_str());
+    const Ogre::RenderWindow& window = *demo.renderWindow();
+    std::printf("\nFlight benchmark: %u x %u windowed, %s on %s\n", window.getWidth(), window.getHeight(),
+                renderer->getName().c_str(), device.c_str());
     std::printf("%.1f simulated seconds at %.0f frames a second: %zu frames; floor %zu frames\n\n", flown,
                 1 / FRAME_STEP, results.flight.size(), results.floor.size());
     std::printf("Start-up                                   seconds\n");
@@ -399,6 +423,9 @@ struct Options
     Ogre::Real   seconds = ScriptedFlight::DURATION;
     std::string  screenshotFolder;
     bool         trace = false;
+    unsigned     width = 0;                       // 0: the demo's video mode
+    unsigned     height = 0;
+    std::string  terrainFolder;                   // empty: the demo's terrain
 };
 
 Options readOptions(int argc, char** argv)
@@ -413,9 +440,20 @@ Options readOptions(int argc, char** argv)
             options.screenshotFolder = fs::absolute(argv[++i]).string();
         else if (arg == "--trace")
             options.trace = true;
+        else if (arg == "--window" && i + 1 < argc)
+        {
+            if (std::sscanf(argv[++i], "%ux%u", &options.width, &options.height) != 2 || !options.width ||
+                !options.height)
+                throw std::runtime_error("--window needs WIDTHxHEIGHT, such as 1280x720");
+        }
+        else if (arg == "--terrain" && i + 1 < argc)
+            options.terrainFolder = fs::absolute(argv[++i]).string();
         else
-            throw std::runtime_error("usage: flight_benchmark [--seconds S] [--screenshots FOLDER] [--trace]");
+            throw std::runtime_error("usage: flight_benchmark [--seconds S] [--screenshots FOLDER] [--trace] "
+                                     "[--window WIDTHxHEIGHT] [--terrain FOLDER]");
     }
+    if (!options.terrainFolder.empty() && !fs::exists(fs::path(options.terrainFolder) / "terrain.cfg"))
+        throw std::runtime_error("--terrain: no terrain.cfg in " + options.terrainFolder);
     if (!(options.seconds > 0))
         throw std::runtime_error("--seconds needs a positive number");
     if (!options.screenshotFolder.empty())
@@ -444,7 +482,7 @@ int main(int argc, char** argv)
             logs.createLog("Ogre.log", true, false, false);
 
             BenchmarkedDemo demo;
-            demo.start();
+            demo.start(options.width, options.height, options.terrainFolder);
 
             // 1. The demo's first frame, with its own listener as it runs in the demo.
             const Clock::time_point firstFrameStart = Clock::now();

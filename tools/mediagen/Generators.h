@@ -15,7 +15,8 @@ namespace mediagen
     void writeJetTextures(const std::string& folder);   // jet_flame.dds
     void writePlainTexture(const std::string& folder);  // white.png
     void writeSkyBox(const std::string& folder, const std::string& baseName, int size); // one cube map, BASENAME.dds
-    void writeTerrain(const std::string& folder);       // terrain.cfg, heightmap, world and detail textures
+    const int DEMO_TERRAIN_PAGE = 513;                  // the demo's terrain: vertices along a side
+    void writeTerrain(const std::string& folder, int pageSize); // terrain.cfg, heightmap, world and detail textures
     void writeShipIcons(const std::string& folder, const std::vector<int>& sizes); // vorlan-demo-SIZE.png
 }
 

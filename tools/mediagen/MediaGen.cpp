@@ -8,6 +8,9 @@
 // Usage: mediagen --icons FOLDER SIZE...
 // Writes the application icon, the ship, SIZE pixels square for each size,
 // into FOLDER as vorlan-demo-SIZE.png.
+// Usage: mediagen --terrain FOLDER VERTICES
+// Writes the terrain alone into FOLDER, the same shape with VERTICES a side
+// (2^n+1) instead of the demo's 513: bigger worlds for the benchmark.
 
 #include "Generators.h"
 
@@ -49,38 +52,10 @@ namespace
         std::unique_ptr<Ogre::Root>                         root;
         std::unique_ptr<Ogre::DefaultHardwareBufferManager> buffers; // vertex and index buffers in memory
     };
-}
 
-int main(int argc, char** argv)
-{
-    const bool icons = argc >= 3 && std::string(argv[1]) == "--icons";
-    if (argc != 2 && !icons)
+    // The demo's media, all of them, into their folders under MEDIA.
+    void writeAll(const std::filesystem::path& media)
     {
-        std::cerr << "usage: mediagen MEDIA_FOLDER\n       mediagen --icons FOLDER SIZE...\n";
-        return 2;
-    }
-    if (icons)
-    {
-        try
-        {
-            std::vector<int> sizes;
-            for (int i = 3; i < argc; ++i)
-                sizes.push_back(std::stoi(argv[i]));
-            HeadlessEngine engine;
-            std::filesystem::create_directories(argv[2]);
-            mediagen::writeShipIcons(argv[2], sizes);
-        }
-        catch (const std::exception& e)
-        {
-            std::cerr << "mediagen: " << e.what() << "\n";
-            return 1;
-        }
-        return 0;
-    }
-    const std::filesystem::path media = argv[1];
-    try
-    {
-        HeadlessEngine engine;
         for (const char* folder : {"bootstrap", "ship", "sky", "terrain"})
             std::filesystem::create_directories(media / folder);
 
@@ -89,7 +64,37 @@ int main(int argc, char** argv)
         mediagen::writeShipTextures((media / "ship").string());
         mediagen::writeJetTextures((media / "ship").string());
         mediagen::writeSkyBox((media / "sky").string(), "morning_sky", 512);
-        mediagen::writeTerrain((media / "terrain").string());
+        mediagen::writeTerrain((media / "terrain").string(), mediagen::DEMO_TERRAIN_PAGE);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    const std::string mode = argc >= 2 ? argv[1] : "";
+    const bool icons = argc >= 3 && mode == "--icons";
+    const bool terrain = argc == 4 && mode == "--terrain";
+    if (argc != 2 && !icons && !terrain)
+    {
+        std::cerr << "usage: mediagen MEDIA_FOLDER\n       mediagen --icons FOLDER SIZE...\n"
+                     "       mediagen --terrain FOLDER VERTICES\n";
+        return 2;
+    }
+    try
+    {
+        HeadlessEngine engine;
+        if (icons || terrain)
+            std::filesystem::create_directories(argv[2]);
+        if (icons)
+        {
+            std::vector<int> sizes;
+            for (int i = 3; i < argc; ++i)
+                sizes.push_back(std::stoi(argv[i]));
+            mediagen::writeShipIcons(argv[2], sizes);
+        }
+        else if (terrain)
+            mediagen::writeTerrain(argv[2], std::stoi(argv[3]));
+        else
+            writeAll(argv[1]);
     }
     catch (const std::exception& e)
     {

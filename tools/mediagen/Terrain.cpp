@@ -21,7 +21,6 @@ namespace
     using Ogre::Vector3;
 
     // The terrain's size and scale, as terrain.cfg states them.
-    const int   heightmapSize = 513;     // vertices along each side
     const int   tileSize      = 65;      // vertices along each side of one tile
     const float worldSize     = 5000.0f; // units along each side, centred on the origin
     const float maxHeight     = 700.0f;  // units at the heightmap's full value
@@ -83,7 +82,7 @@ namespace
         return (fraction - 0.5f) * worldSize;
     }
 
-    void writeHeightmap(const std::string& path)
+    void writeHeightmap(const std::string& path, int heightmapSize)
     {
         std::vector<std::uint8_t> bytes;
         bytes.reserve(static_cast<size_t>(heightmapSize) * heightmapSize * 2);
@@ -199,7 +198,7 @@ namespace
         canvas.save(path);
     }
 
-    void writeDescription(const std::string& path)
+    void writeDescription(const std::string& path, int heightmapSize)
     {
         std::ofstream out(path);
         out << "# The flight demo's terrain, written by mediagen: a 16-bit little-endian\n"
@@ -224,10 +223,13 @@ namespace
     }
 }
 
-void writeTerrain(const std::string& folder)
+void writeTerrain(const std::string& folder, int pageSize)
 {
-    writeDescription(folder + "/terrain.cfg");
-    writeHeightmap(folder + "/terrain_height.raw");
+    if (pageSize < tileSize || ((pageSize - 1) & (pageSize - 2)) != 0)
+        OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                    "a terrain needs 2^n+1 vertices a side, at least " + std::to_string(tileSize), "writeTerrain");
+    writeDescription(folder + "/terrain.cfg", pageSize);
+    writeHeightmap(folder + "/terrain_height.raw", pageSize);
     writeWorldTexture(folder + "/terrain_texture.dds");
     writeDetailTexture(folder + "/terrain_detail.png");
 }
