@@ -55,9 +55,9 @@ const char* const TERRAIN_GROUPS  = "TerrainSceneManager/";   // how the terrain
 // What a run should reach on a 2-core machine without a graphics card. The
 // frame times have no absolute target: they swing too much between runs on
 // a shared machine, and are judged A/B against an earlier build instead
-// (bench/compare.sh).
-const double STARTUP_TARGET_S  = 0.5;      // process start to the first frame
-const double STEP_TARGET_US    = 8;        // the flight step, mean
+// (bench/compare.sh). The flight step has none either: it is a small share
+// of a frame, and what it measures is mostly caches emptied by the frame.
+const double STARTUP_TARGET_S  = 0.35;     // process start to the first frame
 const double MEMORY_TARGET_MB  = 130;      // peak resident memory
 
 // Simulated seconds at which --screenshots keeps a frame.
@@ -363,7 +363,7 @@ void report(const BenchmarkedDemo& demo, const Results& results, Ogre::Real flow
     std::printf("  scene                                    %7.3f   of it terrain %.3f\n", s.scene, terrain);
     std::printf("  flight controls                          %7.3f\n", s.listener);
     std::printf("  first frame                              %7.3f\n", results.firstFrame);
-    std::printf("  process start to first frame             %7.3f   target <= %.1f: %s\n\n", results.startup,
+    std::printf("  process start to first frame             %7.3f   target <= %.2f: %s\n\n", results.startup,
                 STARTUP_TARGET_S, verdict(results.startup <= STARTUP_TARGET_S));
     std::printf("Frames                                     ms\n");
     std::printf("  empty scene (floor), median              %7.2f\n", floorMedian);
@@ -374,8 +374,7 @@ void report(const BenchmarkedDemo& demo, const Results& results, Ogre::Real flow
                 median(secondsOf(results.floor, &FrameRecord::cpuSeconds)) * 1e3, cpuMedian);
     std::printf("  triangles, batches per frame (mean)      %7.0f, %.1f\n\n", mean(triangles), mean(batches));
     std::printf("Flight step (input, ray query, chase camera), us\n");
-    std::printf("  in the flight: mean %.2f, median %.2f     target <= %.0f: %s\n", stepMicroseconds, stepMedian,
-                STEP_TARGET_US, verdict(stepMicroseconds <= STEP_TARGET_US));
+    std::printf("  in the flight: mean %.2f, median %.2f\n", stepMicroseconds, stepMedian);
     std::printf("  repeated without frames between: %.2f\n\n", results.warmStepSeconds * 1e6);
     std::printf("Peak memory                                %7.1f MB   target <= %.0f: %s\n", results.peakMegabytes,
                 MEMORY_TARGET_MB, verdict(results.peakMegabytes <= MEMORY_TARGET_MB));
