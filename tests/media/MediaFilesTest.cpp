@@ -119,3 +119,36 @@ TEST(MediaGenerator, terrainIsLowAroundTheStartAndMountainousFurtherOut)
             highest = std::max(highest, heightAt(col, row));
     EXPECT_GT(highest, 0.6 * maxHeight) << "no mountains";
 }
+
+// The benchmark's bigger worlds: the demo's terrain made finer, the same
+// shape, so that every sample of the demo's heightmap lies on the bigger
+// one's; a size the terrain cannot have is refused.
+TEST(MediaGenerator, biggerTerrainIsTheDemosMadeFiner)
+{
+    const fs::path demo = fs::path(VORLAN_RUN_DIR) / "media" / "terrain";
+    const fs::path bigger = fs::path(VORLAN_TEST_WORK_DIR) / ("terrain-1025-" + std::to_string(getpid()));
+    fs::remove_all(bigger);
+    const std::string mediagen = std::string("\"") + MEDIAGEN_PATH + "\" --terrain \"" + bigger.string() + "\" ";
+    ASSERT_EQ(0, std::system((mediagen + "1025").c_str()));
+
+    const auto settings = readSettings(bigger / "terrain.cfg");
+    EXPECT_EQ("1025", settings.at("PageSize"));
+    EXPECT_EQ("1025", settings.at("Heightmap.raw.size"));
+    EXPECT_EQ(readSettings(demo / "terrain.cfg").at("PageWorldX"), settings.at("PageWorldX"));
+    const std::string small = readFile(demo / "terrain_height.raw");
+    const std::string large = readFile(bigger / "terrain_height.raw");
+    ASSERT_EQ(513u * 513 * 2, small.size());
+    ASSERT_EQ(1025u * 1025 * 2, large.size());
+    auto sample = [](const std::string& raw, int size, int col, int row) {
+        const size_t at = (size_t(row) * size + col) * 2;
+        return std::uint8_t(raw[at]) | (unsigned(std::uint8_t(raw[at + 1])) << 8);
+    };
+    for (int row = 0; row < 513; row += 37)
+        for (int col = 0; col < 513; col += 41)
+            EXPECT_EQ(sample(small, 513, col, row), sample(large, 1025, 2 * col, 2 * row)) << col << ", " << row;
+    EXPECT_EQ(readFile(demo / "terrain_texture.dds"), readFile(bigger / "terrain_texture.dds"));
+
+    for (const char* size : {"1000", "33", "x"})
+        EXPECT_NE(0, std::system((mediagen + size + " 2>/dev/null").c_str())) << size;
+    fs::remove_all(bigger);
+}
