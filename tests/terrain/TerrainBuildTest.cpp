@@ -144,7 +144,7 @@ TEST_F(TerrainBuild, BadInputRaisesNamingFileAndKeyAndLeavesTheSceneUsable)
         {"not-a-number",      {{"PageWorldX", "wide"}},                 "PageWorldX"},
         {"zero-detail-tile",  {{"DetailTile", "0"}},                    "DetailTile"},
         // Finite numbers beyond what single-precision positions, the Terrain
-        // component or a start within seconds can take.
+        // component or a bearable start can take.
         {"world-beyond-float",{{"PageWorldX", "1e39"},
                                {"PageWorldZ", "1e39"}},                 "PageWorldX=1e+39"},
         {"world-absurd",      {{"PageWorldX", "1e30"},

@@ -31,8 +31,9 @@ namespace InputLimits
     // ---- Terrain (terrain.cfg)
     // Vertices along the page's edge. The demo's terrain has 513; the
     // Terrain component keeps several floats a vertex and builds its
-    // geometry at start-up, so 2049 (16 times the vertices) is about what
-    // a start within seconds allows.
+    // geometry and level-of-detail data at start-up, work that grows faster
+    // than the vertices: 2049 (16 times the vertices) already makes the
+    // start many times longer and nearly triples the peak memory.
     const long           LARGEST_TERRAIN_PAGE = 2049;
     // Page edge and greatest height in world units. Positions are single
     // precision: at 100000 units from the origin they still resolve 1/128
