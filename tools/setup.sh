@@ -1,26 +1,35 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing the demo
-# needs, on Linux and for Windows. Safe to run again: packages already
-# present are skipped.
+# Installs the Debian packages the demo needs. Safe to run again: packages
+# already present are skipped.
+#   tools/setup.sh          building and running the demo (tools/run.sh)
+#   tools/setup.sh --all    also the tests, the Debian package and the
+#                           Windows build (tools/test.sh)
 set -euo pipefail
 
-packages=(
-  # build
+demo_packages=(
   build-essential cmake pkg-config
-  libogre-1.12-dev libois-dev libsdl2-dev libgtk-3-dev
+  libogre-1.12-dev libois-dev libgtk-3-dev
   libstb-dev  # header-only: image sizes read from headers before decoding
-  libgtest-dev libgmock-dev
-  # the Debian package: CPack finds the libraries with file, dpkg-shlibdeps
-  # turns them into dependencies
-  dpkg-dev file
-  # run
   libgl1-mesa-dri fonts-dejavu-core adwaita-icon-theme
-  # headless tests: virtual display, window manager, input and screenshots
-  xvfb xauth openbox xdotool x11-utils wmctrl imagemagick
-  # the Windows build: cross compilers, the engine's and FreeType's sources
-  # (unpacked by dpkg-source), wine to test it, zip to package it
-  g++-mingw-w64-x86-64 dpkg-dev wine wine64 zip
 )
+more_packages=(
+  libgtest-dev libgmock-dev
+  # headless tests: virtual display, window manager, input and screenshots
+  xvfb openbox xdotool x11-utils wmctrl imagemagick
+  # the Debian package: CPack finds the libraries with file, dpkg-shlibdeps
+  # (dpkg-dev) turns them into dependencies
+  dpkg-dev file
+  # the Windows build: cross compilers, the engine's and FreeType's sources
+  # (unpacked by dpkg-source, from dpkg-dev), wine to test it, zip to
+  # package it
+  g++-mingw-w64-x86-64 wine wine64 zip
+)
+
+case "${1:-}" in
+  "")    packages=("${demo_packages[@]}"); all= ;;
+  --all) packages=("${demo_packages[@]}" "${more_packages[@]}"); all=1 ;;
+  *)     echo "usage: $0 [--all]" >&2; exit 2 ;;
+esac
 
 if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=sudo
@@ -33,7 +42,8 @@ needs_update=
 # The Windows build compiles the engine and FreeType from Debian's sources,
 # so apt needs source entries beside the binary ones of the same archives.
 source_list=/etc/apt/sources.list.d/vorlan-sources.sources
-if [ ! -e "$source_list" ] && ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+if [ -n "$all" ] && [ ! -e "$source_list" ] &&
+   ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   entries=$( {
     for f in /etc/apt/sources.list.d/*.sources; do
       [ -e "$f" ] && sed -e 's/^Types:.*/Types: deb-src/' "$f" && echo

@@ -6,7 +6,7 @@
 # `tools/test.sh --quick` skips the sanitized run.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-"$here/tools/setup.sh"
+"$here/tools/setup.sh" --all
 
 echo "=== Test suite"
 "$here/tools/build.sh" "$here/build"

@@ -4,33 +4,39 @@
 # VORLAN_SCREEN=WIDTHxHEIGHT sets the display's size (1280x1024 by default).
 set -uo pipefail
 
-display_number=77
-while [ -e "/tmp/.X${display_number}-lock" ] || [ -e "/tmp/.X11-unix/X${display_number}" ]; do
-  display_number=$((display_number + 1))
-done
-export DISPLAY=":${display_number}"
-
-Xvfb "$DISPLAY" -screen 0 "${VORLAN_SCREEN:-1280x1024}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+# Xvfb takes the first free display number itself, under its lock, and
+# writes it to the given descriptor once it accepts clients: two jobs
+# started together never share a display.
+number_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 "${VORLAN_SCREEN:-1280x1024}x24" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 cleanup() {
   [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
   kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
+  rm -f "$number_file"
 }
 trap cleanup EXIT
 
-for _ in $(seq 1 100); do
-  xdpyinfo >/dev/null 2>&1 && break
+START_SECONDS=10
+display_number=
+for _ in $(seq 1 $((START_SECONDS * 10))); do
+  # A whole line, or nothing yet.
+  read -r display_number <"$number_file" && break
+  display_number=
+  kill -0 "$xvfb_pid" 2>/dev/null || break
   sleep 0.1
 done
-if ! xdpyinfo >/dev/null 2>&1; then
-  echo "with-display: the virtual display $DISPLAY did not start" >&2
+if [ -z "$display_number" ]; then
+  echo "with-display: the virtual display did not start" >&2
   exit 1
 fi
+export DISPLAY=":${display_number}"
 
 openbox >/dev/null 2>&1 &
 wm_pid=$!
-# The window manager owns the screen once it has claimed the WM_S0 selection.
+# The window manager is at work once it has put its check window on the
+# root window (_NET_SUPPORTING_WM_CHECK).
 for _ in $(seq 1 50); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
   sleep 0.1
