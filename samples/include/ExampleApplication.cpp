@@ -13,6 +13,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <sstream>
 #include <limits>
 
 // The engine's render loop does not read the window system's messages by
@@ -103,8 +104,12 @@ void ExampleApplication::go()
 bool ExampleApplication::setup()
 {
     Ogre::String pluginsPath = resourcePath + "plugins.cfg";
+    GuardedFiles::failWritesBeyondSizeLimit();
     requireRegularFiles();
     root = newRoot(pluginsPath, resourcePath + "ogre.cfg", resourcePath + "Ogre.log");
+    if (logWasShared)
+        Ogre::LogManager::getSingleton().logWarning("Ogre.log was a link or a second name of another file: "
+                                                    "it is a file of its own now, the other left as it was");
     GuardedFiles::guardResourceFolders();
     GuardedScripts::guardScriptValues();
     GuardedImages::guardImageCodecs();
@@ -157,6 +162,10 @@ bool ExampleApplication::configure()
             root->setRenderSystem(renderers.front());
     }
 
+    // A saved video mode that no window can have is not offered: the
+    // dialog shows one the render system lists, and Accept saves that.
+    offerUsableVideoMode(*root);
+
     // Root::showConfigDialog would restore ogre.cfg again and fail on a
     // damaged file, so the dialog is shown directly and its choice saved.
     // It is the platform's: on Linux our own, since the engine's X dialog
@@ -167,7 +176,7 @@ bool ExampleApplication::configure()
     // next one (a read-only ogre.cfg, say).
     try
     {
-        root->saveConfig();
+        saveConfig();
     }
     catch (const Ogre::IOException& e)
     {
@@ -336,11 +345,28 @@ void ExampleApplication::destroyOverlaySystem()
     overlaySystem = nullptr;
 }
 
+void ExampleApplication::saveConfig()
+{
+    // As the engine writes it, but never through a link in its place nor
+    // half written: see GuardedFiles::replaceFile.
+    std::ostringstream config;
+    config << "Render System=" << (root->getRenderSystem() ? root->getRenderSystem()->getName() : "") << "\n";
+    for (Ogre::RenderSystem* renderSystem : root->getAvailableRenderers())
+    {
+        config << "\n[" << renderSystem->getName() << "]\n";
+        for (const auto& option : renderSystem->getConfigOptions())
+            config << option.first << "=" << option.second.currentValue << "\n";
+    }
+    GuardedFiles::replaceFile(resourcePath + "ogre.cfg", config.str());
+}
+
 void ExampleApplication::requireRegularFiles()
 {
     // The engine opens these by name; a pipe in the place of one would
     // block it for ever, the log included.
     for (const char* name : {"plugins.cfg", "ogre.cfg", "resources.cfg"})
         GuardedFiles::requireRegularFile(resourcePath + name, InputLimits::LARGEST_TEXT_FILE);
+    // The engine truncates its log at every start: never a file elsewhere.
+    logWasShared = GuardedFiles::unlinkSharedFile(resourcePath + "Ogre.log");
     GuardedFiles::requireRegularFile(resourcePath + "Ogre.log", std::numeric_limits<std::uintmax_t>::max());
 }

@@ -57,6 +57,9 @@ private:
     // Checks of what the files ask for, before it costs memory or blocks
     // (limits in InputLimits.h).
     void requireRegularFiles();               // the engine's files and resources.cfg
+    void saveConfig();                        // the dialog's choice, to ogre.cfg
+
+    bool                   logWasShared = false; // Ogre.log was a link, replaced by a file
 
     Ogre::OverlaySystem*   overlaySystem;      // renders overlays in every scene; owned
     MessagePump*           messagePump;        // delivers window events once per frame; owned

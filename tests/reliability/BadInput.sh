@@ -6,7 +6,8 @@
 # An unknown archive type in resources.cfg and a missing display are cases
 # of the shell's end-to-end test. Two damaged files do not end the program:
 # a damaged ogre.cfg only loses the dialog's preselection, and the frame
-# statistics overlay is optional.
+# statistics overlay is optional. A saved video mode that no window can
+# have is replaced in the dialog (Files.sh).
 source "$VORLAN_HARNESS_DIR/e2e.sh"
 source "$(dirname "$0")/reliability.sh"
 
@@ -49,7 +50,6 @@ cases=(
   "ship mesh is endless (/dev/zero)       | after  | endless media/ship/VLN-002.mesh                          | VLN-002.mesh is a character device"
   "overlay font is endless (/dev/urandom) | after  | endless media/bootstrap/loading.fontdef /dev/urandom     | loading.fontdef is a character device"
   "sky material of a gigabyte             | after  | sparse 1G media/general/sky.material                     | sky.material holds 1024.0 MB"
-  "video mode 0 x 0                       | after  | sed -i 's/^Video Mode=.*/Video Mode=0 x 0/' ogre.cfg     | video mode 0 x 0"
   "resources.cfg path of 30000 characters | before | long_path                                                | cannot be used: File name too long"
   # Script values the engine asserts on, or that multiply its work: each
   # named with its file and line.

@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # What the real program does to the user's files: a whole flight leaves
 # every file as it was but its log and ogre.cfg (rewritten on Accept), an
-# earlier screenshot included; a read-only ogre.cfg does not stop it.
+# earlier screenshot included; a read-only ogre.cfg does not stop it; links
+# in the place of ogre.cfg or Ogre.log are replaced, never written through;
+# a file-size limit makes writes fail, not the program.
 # (The framework's own screenshots never overwrite an earlier one: see the
 # listener's screenshot table.)
 source "$VORLAN_HARNESS_DIR/e2e.sh"
 source "$(dirname "$0")/reliability.sh"
+
+# The files changed since a snapshot, one a line. Print takes a screenshot:
+# a new file, never in place of an earlier one, so new ones do not count.
+changes_since() {
+  diff <(echo "$1") <(snapshot) | grep '^[<>]' | grep -v '^> .* \./screenshot_[0-9]*\.png$' |
+    awk '{ print $3 }' | sort -u
+}
 
 # Flies a moment and ends the flight with Escape: status 0, nothing reported.
 fly_and_quit() {
@@ -23,8 +32,8 @@ echo "a screenshot of an earlier run" >screenshot_1.png
 before=$(snapshot)
 start_program
 fly_and_quit
-changed=$(diff <(echo "$before") <(snapshot) | grep '^[<>]' | awk '{ print $3 }' | sort -u)
-[ -z "$(echo "$changed" | grep -vx './ogre.cfg')" ] || fail "files written besides Ogre.log and ogre.cfg: $changed"
+changed=$(changes_since "$before")
+[ -z "$(echo "$changed" | grep -vx './ogre.cfg')" ] || fail "files written besides Ogre.log, ogre.cfg and a new screenshot: $changed"
 [ -s Ogre.log ] || fail "no Ogre.log"
 
 echo "== A read-only ogre.cfg: the program still starts and flies, and ogre.cfg stays as it was"
@@ -40,7 +49,52 @@ fi
 before=$(snapshot)
 start_program "${read_only[@]}"
 fly_and_quit
-[ "$(snapshot)" = "$before" ] || fail "files changed"
+[ -z "$(changes_since "$before")" ] || fail "files changed: $(changes_since "$before")"
 grep -q "ogre.cfg not saved" Ogre.log || fail "the failed save of ogre.cfg is not in the log"
+
+echo "== ogre.cfg and Ogre.log as links to files elsewhere: each is replaced by a file of its own, the files elsewhere stay"
+e2e_workspace files
+elsewhere="$VORLAN_TEST_WORK_DIR/elsewhere-$$"
+mkdir -p "$elsewhere"
+cp ogre.cfg "$elsewhere/settings.cfg"
+echo "a log of something else" >"$elsewhere/other.log"
+rm ogre.cfg
+ln -s "$elsewhere/settings.cfg" ogre.cfg
+ln -s "$elsewhere/other.log" Ogre.log
+kept=$(cd "$elsewhere" && md5sum settings.cfg other.log)
+start_program
+fly_and_quit
+[ "$(cd "$elsewhere" && md5sum settings.cfg other.log)" = "$kept" ] || fail "a file elsewhere was written through a link"
+[ -L ogre.cfg ] && fail "ogre.cfg is still a link"
+[ -L Ogre.log ] && fail "Ogre.log is still a link"
+grep -q "^Render System=" ogre.cfg || fail "ogre.cfg holds no settings: $(cat ogre.cfg)"
+grep -q "Ogre.log was a link" Ogre.log || fail "the replaced link is not in the log"
+rm -rf "$elsewhere"
+
+echo "== A file-size limit: writes beyond it fail, but the program flies and ends without a signal; ogre.cfg is whole"
+e2e_workspace files
+cp ogre.cfg "$VORLAN_TEST_WORK_DIR/ogre.cfg.$$"
+# No file may grow at all: the log and standard error stay empty, so the
+# flight is ended by pressing Escape until the program takes it.
+start_program bash -c 'ulimit -f 0; exec ./VorlanDemo'
+answer_dialog accept
+wait_for_window "OGRE Render Window" 120 >/dev/null || fail "no render window"
+for i in $(seq 1 60); do
+  kill -0 "$pid" 2>/dev/null || break
+  xdotool key Escape
+  sleep 2
+done
+expect_exit 0 "Escape under a file-size limit"
+cmp -s ogre.cfg "$VORLAN_TEST_WORK_DIR/ogre.cfg.$$" || fail "ogre.cfg changed although it could not be written: $(cat ogre.cfg)"
+rm -f "$VORLAN_TEST_WORK_DIR/ogre.cfg.$$"
+
+echo "== A saved video mode no window can have: the dialog offers one it lists, and Accept saves that"
+e2e_workspace files
+sed -i 's/^Video Mode=.*/Video Mode=0 x 0/' ogre.cfg
+start_program
+fly_and_quit
+grep -q '^Video Mode=0 x 0' ogre.cfg && fail "the unusable video mode is still in ogre.cfg"
+grep -q "^Video Mode=[0-9]" ogre.cfg || fail "ogre.cfg holds no video mode: $(cat ogre.cfg)"
+grep -q "Video Mode '0 x 0' cannot be used" Ogre.log || fail "the replaced video mode is not in the log"
 
 echo "all file cases passed"

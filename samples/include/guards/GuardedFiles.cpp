@@ -10,6 +10,10 @@
 #include <OgreDataStream.h>
 #include <OgreException.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -222,6 +226,57 @@ std::uintmax_t GuardedFiles::largestFileNamed(const Ogre::String& name)
         extension.erase(0, 1);
     Ogre::StringUtil::toLowerCase(extension);
     return TEXT_EXTENSIONS.count(extension) ? InputLimits::LARGEST_TEXT_FILE : InputLimits::LARGEST_MEDIA_FILE;
+}
+
+void GuardedFiles::replaceFile(const Ogre::String& path, const Ogre::String& content)
+{
+    const auto refuse = [&](const Ogre::String& reason) {
+        OGRE_EXCEPT(Ogre::Exception::ERR_CANNOT_WRITE_TO_FILE, path + " not written: " + reason,
+                    "GuardedFiles::replaceFile");
+    };
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none)
+        refuse("it is read-only");
+    const Ogre::String written = path + ".new";
+    fs::remove(written, error);               // a link of that name included
+    std::FILE* file = std::fopen(written.c_str(), "wb");
+    if (!file)
+        refuse(std::strerror(errno));
+    errno = 0;
+    const bool whole = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+    int reason = errno;
+    // The last of it reaches the disk only now, and may not fit.
+    const bool closed = std::fclose(file) == 0;
+    if (!closed && reason == 0)
+        reason = errno;
+    if (!whole || !closed)
+    {
+        fs::remove(written, error);
+        refuse(std::strerror(reason ? reason : EIO));
+    }
+    fs::rename(written, path, error);
+    if (error)
+    {
+        fs::remove(written, error);
+        refuse(error.message());
+    }
+}
+
+bool GuardedFiles::unlinkSharedFile(const Ogre::String& path)
+{
+    std::error_code error;
+    const bool linked = fs::is_symlink(fs::symlink_status(path, error)) ||
+                        (fs::is_regular_file(fs::symlink_status(path, error)) && fs::hard_link_count(path, error) > 1);
+    return linked && fs::remove(path, error);
+}
+
+void GuardedFiles::failWritesBeyondSizeLimit()
+{
+    // Only systems with file-size limits have the signal.
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 const Ogre::String& GuardedFiles::lastFileOpened()

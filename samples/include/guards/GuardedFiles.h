@@ -39,6 +39,23 @@ namespace GuardedFiles
     // file at all.
     Ogre::String namingLastFile(const Ogre::String& text, const Ogre::String& cause);
 
+    // Writes `content` to a new file beside `path` and renames it over
+    // `path`: a link in its place is replaced, never written through, and
+    // a write that fails (a full disk, a file-size limit) leaves the file
+    // as it was. Fails with an IOException naming the file and the reason;
+    // a read-only file is left alone the same way.
+    void replaceFile(const Ogre::String& path, const Ogre::String& content);
+
+    // A file that the engine opens for writing by name (its log) must be
+    // the run directory's own: a symbolic link in its place, or a second
+    // name of a file elsewhere, is removed so that the engine makes a new
+    // file. True when one was removed.
+    bool unlinkSharedFile(const Ogre::String& path);
+
+    // A write beyond the process's file-size limit fails with an error
+    // instead of ending the program with a signal.
+    void failWritesBeyondSizeLimit();
+
     // From now on every folder and zip of resources opens its files through
     // these checks, and its scripts through GuardedScripts's. Call it after
     // the engine root is made and before the first resource location is

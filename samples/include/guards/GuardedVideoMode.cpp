@@ -33,6 +33,39 @@ namespace
         mode = {static_cast<unsigned>(width), static_cast<unsigned>(height)};
         return true;
     }
+
+    bool withinLimits(const VideoMode& mode)
+    {
+        using namespace InputLimits;
+        return mode.width >= SMALLEST_WINDOW_WIDTH && mode.height >= SMALLEST_WINDOW_HEIGHT &&
+               mode.width <= LARGEST_WINDOW_EDGE && mode.height <= LARGEST_WINDOW_EDGE;
+    }
+
+    bool usable(const Ogre::String& text)
+    {
+        VideoMode mode;
+        return parseVideoMode(text, mode) && withinLimits(mode);
+    }
+}
+
+void offerUsableVideoMode(Ogre::Root& root)
+{
+    Ogre::RenderSystem* renderSystem = root.getRenderSystem();
+    if (!renderSystem)
+        return;
+    const Ogre::ConfigOptionMap& options = renderSystem->getConfigOptions();
+    const auto videoMode = options.find("Video Mode");
+    if (videoMode == options.end() || usable(videoMode->second.currentValue))
+        return;
+    for (const Ogre::String& offered : videoMode->second.possibleValues)
+        if (usable(offered))
+        {
+            Ogre::LogManager::getSingleton().logWarning("ogre.cfg: Video Mode '" +
+                                                        GuardedFiles::quoted(videoMode->second.currentValue) +
+                                                        "' cannot be used; the dialog offers " + offered);
+            renderSystem->setConfigOption("Video Mode", offered);
+            return;
+        }
 }
 
 void requireUsableVideoMode(Ogre::Root& root)
@@ -54,8 +87,7 @@ void requireUsableVideoMode(Ogre::Root& root)
         OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
                     "The video mode '" + GuardedFiles::quoted(chosen) + "' is not a width and height" + whatToDo, SOURCE);
     using namespace InputLimits;
-    if (mode.width < SMALLEST_WINDOW_WIDTH || mode.height < SMALLEST_WINDOW_HEIGHT ||
-        mode.width > LARGEST_WINDOW_EDGE || mode.height > LARGEST_WINDOW_EDGE)
+    if (!withinLimits(mode))
         OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
                     "The video mode " + std::to_string(mode.width) + " x " + std::to_string(mode.height) +
                         " is not between " + std::to_string(SMALLEST_WINDOW_WIDTH) + " x " +

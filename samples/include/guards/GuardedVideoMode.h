@@ -13,4 +13,10 @@ namespace Ogre { class Root; }
 // window on the chosen settings calls this first.
 void requireUsableVideoMode(Ogre::Root& root);
 
+// Before the configuration dialog: a saved video mode that makes no sense
+// (as above) is replaced by the first the render system lists, with a
+// warning in the log, so that the dialog shows a mode it can use and
+// Accept saves what it shows.
+void offerUsableVideoMode(Ogre::Root& root);
+
 #endif
