@@ -7,9 +7,21 @@ source "$VORLAN_RELIABILITY_HELPERS"
 source "$(dirname "$0")/wine.sh"
 
 # name | when it fails: before the dialog, or after it is accepted | how the file is broken | text the error names
+# One case of each class of the Linux table (tests/reliability/BadInput.sh).
 cases=(
-  "resources.cfg names a missing folder | before | printf '[General]\nFileSystem=media/nowhere\n' | replace resources.cfg | media/nowhere"
-  "terrain.cfg missing                  | after  | remove media/terrain/terrain.cfg                                       | terrain.cfg"
+  "resources.cfg names a missing folder   | before | printf '[General]\nFileSystem=media/nowhere\n' | replace resources.cfg | media/nowhere"
+  "terrain.cfg missing                    | after  | remove media/terrain/terrain.cfg                                       | terrain.cfg"
+  "terrain world beyond single precision  | after  | terrain_keys PageWorldX=1e39 PageWorldZ=1e39                         | PageWorldX=1e+39"
+  "ship texture claims 30000 x 30000      | after  | image_claiming dds 30000 30000 media/ship/vorlan_hull.dds            | vorlan_hull.dds claims 30000 x 30000"
+  "particle quota of 300 million          | after  | edit media/ship/jet.particle 's/^\( *quota\).*/\1 300000000/'       | quota 300000000"
+  "ship mesh without its last 100 bytes   | after  | head -c -100 \$VORLAN_RUN_DIR/media/ship/VLN-002.mesh | replace media/ship/VLN-002.mesh | VLN-002.mesh is cut short"
+  "sky material of a gigabyte             | after  | sparse 1G media/general/sky.material                                 | sky.material holds 1024.0 MB"
+  "plugins.cfg is a folder                | before | folder plugins.cfg                                                   | plugins.cfg is a folder"
+  "emitter velocity infinite              | after  | edit media/ship/jet.particle 's/^\( *velocity_max\).*/\1 inf/'      | jet.particle line 27: velocity_max inf is not a finite number"
+  "overlay of 30000 nested elements       | after  | nested media/bootstrap/loading.overlay 30000                         | loading.overlay line 65: blocks nest deeper than 64 levels"
+  "pass drawn a billion times             | after  | edit media/general/sky.material 's/^\( *\)lighting .*/&\n\1iteration 1000000000/' | sky.material line 36: iteration 1000000000"
+  "ship mesh asks for 40 million vertices | after  | mesh_vertices media/ship/VLN-002.mesh 40000000                       | VLN-002.mesh asks for 40000000 vertices"
+  "font file that is not a font           | after  | garbage media/bootstrap/DejaVuSans.ttf                               | DejaVuSans.ttf"
 )
 
 for row in "${cases[@]}"; do
