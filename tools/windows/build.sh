@@ -2,7 +2,7 @@
 # Builds the demo for 64-bit Windows on this Linux machine and packages it:
 #   tools/windows/build.sh [BUILD_FOLDER]       (default: build-windows)
 # gives BUILD_FOLDER/run (the run directory, with every DLL it needs) and
-# BUILD_FOLDER/VorlanDemo-win64.zip.
+# BUILD_FOLDER/VorlanDemo-win64.zip, both laid out by packaging/Windows.cmake.
 #
 # The engine, FreeType and OIS are built from source for Windows once, into
 # a cache outside the checkout, one folder per dependency named by its
@@ -66,11 +66,11 @@ cross_cmake() {
 }
 
 # build_dependency NAME VERSION RECIPE FUNCTION: runs FUNCTION PREFIX WORK
-# unless the cache holds this version already; prints nothing, sets
-# the variable prefix_NAME.
+# unless the cache holds this version already, and adds the prefix to deps
+# (the ;-list the demo's build gets as VORLAN_WINDOWS_DEPS).
 deps=""
 build_dependency() {
-  local name="$1" key="$1-$2-r$3-$compiler_version" build_function="$4"
+  local key="$1-$2-r$3-$compiler_version" build_function="$4"
   local prefix="$cache/$key" work="$cache/work-$1"
   if [ ! -e "$prefix/.complete" ]; then
     echo "windows build: building $key (once; cached in $cache)"
@@ -84,7 +84,6 @@ build_dependency() {
     find "$cache" -mindepth 1 -maxdepth 1 -type d -name "$1-*" ! -name "$key" -exec rm -rf {} +
     echo "windows build: $key built in $((SECONDS - started)) s"
   fi
-  printf -v "prefix_$name" '%s' "$prefix"
   deps="${deps:+$deps;}$prefix"
 }
 
@@ -186,21 +185,7 @@ cmake -S "$here" -B "$build" -G "Unix Makefiles" \
   "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 
-# Every DLL the program loads sits beside it: the engine's and its
-# plug-ins, OIS's and the MinGW runtime's.
-run="$build/run"
-find "$prefix_ogre/bin" "$prefix_ois/bin" -name '*.dll' -exec cp -u {} "$run/" \;
-for runtime in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
-  cp -u "$(x86_64-w64-mingw32-g++-posix -print-file-name="$runtime")" "$run/"
-done
-
-# The package: the run directory as a fresh user gets it, without a log
-# and with the default choices of the dialog; the benchmark stays out.
-stage="$build/package/VorlanDemo-win64"
-rm -rf "$build/package" "$build/VorlanDemo-win64.zip"
-mkdir -p "$stage"
-cp -r "$run/media" "$run/VorlanDemo.exe" "$run"/*.dll "$run/plugins.cfg" "$run/resources.cfg" "$stage/"
-cp "$here/main/ogre.cfg.windows" "$stage/ogre.cfg"
-(cd "$build/package" && zip -qr9 ../VorlanDemo-win64.zip VorlanDemo-win64)
-rm -rf "$build/package"
+# The package: CPack's zip of the install rules (packaging/Windows.cmake).
+rm -f "$build/VorlanDemo-win64.zip"
+(cd "$build" && cpack -G ZIP --config CPackConfig.cmake >cpack.log) || { cat "$build/cpack.log" >&2; exit 1; }
 echo "windows build: $build/VorlanDemo-win64.zip ($(du -h "$build/VorlanDemo-win64.zip" | cut -f1))"
