@@ -3,6 +3,7 @@
 #include "ChaseCamera.h"
 #include "ExampleLoadingBar.h"
 #include "FlightTuning.h"
+#include "JetSound.h"
 #include "Platform.h"
 #include "VorlanFlyCharacter.h"
 #include "VorlanFrameListener.h"
@@ -10,6 +11,7 @@
 namespace
 {
 const char* const TERRAIN_DESCRIPTION = "terrain.cfg";   // the world geometry
+const char* const JET_SOUND = "jet.wav";            // the ship's engine, a seamless loop
 }
 
 VorlanApplication::VorlanApplication()
@@ -29,6 +31,7 @@ VorlanApplication::~VorlanApplication()
         loadingBar->finish();
         delete loadingBar;
     }
+    delete jetSound;
     delete character;
     delete chaseCamera;
 }
@@ -88,6 +91,7 @@ void VorlanApplication::createScene()
     sceneManager->setWorldGeometry(TERRAIN_DESCRIPTION);
 
     character = new VorlanFlyCharacter("Vorlan_fly", sceneManager, FlightTuning::shipStart);
+    jetSound = new JetSound(JET_SOUND, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
 }
 
 void VorlanApplication::createFrameListener()
@@ -98,6 +102,7 @@ void VorlanApplication::createFrameListener()
     frameListener = listener;
     listener->chaseCamera = chaseCamera;
     listener->character = character;
+    listener->jetSound = jetSound;
     root->addFrameListener(listener);
 
     // The demo starts with the statistics hidden.

@@ -5,6 +5,7 @@
 
 class ChaseCamera;
 class ExampleLoadingBar;
+class JetSound;
 class VorlanFlyCharacter;
 
 // The flight demo: terrain under a morning sky, the player's ship with a
@@ -27,13 +28,14 @@ public:
 protected:
     void chooseSceneManager() override;      // the terrain scene manager; starts preparing the terrain
     void createFrameListener() override;     // the flight controls; finishes the loading bar
-    void createScene() override;             // light, chase camera, sky, terrain, ship
+    void createScene() override;             // light, chase camera, sky, terrain, ship and its sound
     void createResourceListener() override;  // trims the renderer's memory; starts the loading bar
 
     // Made once during setup; owned, released before the engine shuts down.
     ChaseCamera*         chaseCamera = nullptr;  // the camera rig trailing the ship
     VorlanFlyCharacter*  character = nullptr;    // the player's ship "Vorlan_fly"
     ExampleLoadingBar*   loadingBar = nullptr;   // shown while resources and terrain load
+    JetSound*            jetSound = nullptr;     // the ship's engine, heard from the camera
 
 private:
     void startPreparingTerrain();            // on a helper thread, while the resources load

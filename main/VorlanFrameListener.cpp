@@ -2,6 +2,7 @@
 
 #include "ChaseCamera.h"
 #include "FlightTuning.h"
+#include "JetSound.h"
 #include "Platform.h"
 #include "VorlanFlyCharacter.h"
 
@@ -32,6 +33,7 @@ VorlanFrameListener::VorlanFrameListener(Ogre::RenderWindow* window, Ogre::Camer
     : ExampleFrameListener(window, camera, true, true, true),
       character(nullptr),
       chaseCamera(nullptr),
+      jetSound(nullptr),
       velocity(Ogre::Vector3::ZERO),
       mouseDelta(Ogre::Vector2::ZERO),
       keepRunning(true),
@@ -128,6 +130,13 @@ bool VorlanFrameListener::frameStarted(const Ogre::FrameEvent& event)
         chaseCamera->follow(cameraGoal, lookGoal);
     }
 
+    // The engine's sound rises while anything drives the ship; it is heard
+    // where the camera is.
+    if (jetSound)
+        jetSound->update(event.timeSinceLastFrame, character->velocity != Ogre::Vector3::ZERO,
+                         character->mainNode->getPosition(), camera->getDerivedPosition(),
+                         camera->getDerivedOrientation());
+
     mouseDelta = Ogre::Vector2::ZERO;
     return keepRunning;
 }
@@ -160,6 +169,10 @@ bool VorlanFrameListener::keyPressed(const OIS::KeyEvent& event)
         return true;
     case OIS::KC_H:
         hudWanted = !hudWanted;
+        return true;
+    case OIS::KC_M:
+        if (jetSound)
+            jetSound->toggleMute();
         return true;
     case OIS::KC_F:
         if (timeUntilNextToggle <= 0)

@@ -6,6 +6,7 @@
 #include "PadLayout.h"
 
 class ChaseCamera;
+class JetSound;
 class VorlanFlyCharacter;
 
 // The flight controls. Buffered key events add to and take from the ship's
@@ -13,7 +14,8 @@ class VorlanFlyCharacter;
 // the ship moves along its own axes, is lifted back above the terrain,
 // turns, and the chase camera eases after it. Escape ends the loop.
 // Beside the flight keys: H shows and hides the heads-up display, F the
-// frame statistics, and Print Screen saves a screenshot. A gamepad, when
+// frame statistics, M mutes the jet's sound, and Print Screen saves a
+// screenshot. A gamepad, when
 // there is one, flies beside them: its sticks add to the keys' velocity and
 // to the mouse's steering.
 class VorlanFrameListener : public ExampleFrameListener, public OIS::KeyListener,
@@ -28,7 +30,7 @@ public:
     bool mouseMoved(const OIS::MouseEvent& event) override;     // steers unless the right button is held
     bool mousePressed(const OIS::MouseEvent& event, OIS::MouseButtonID id) override;   // ignored
     bool mouseReleased(const OIS::MouseEvent& event, OIS::MouseButtonID id) override;  // ignored
-    bool keyPressed(const OIS::KeyEvent& event) override;       // flight keys, Escape, H, F and Print Screen
+    bool keyPressed(const OIS::KeyEvent& event) override;       // flight keys, Escape, H, F, M and Print Screen
     bool keyReleased(const OIS::KeyEvent& event) override;      // undoes the flight key's press
     bool buttonPressed(const OIS::JoyStickEvent& event, int button) override;   // shoulders climb and sink; HUD
     bool buttonReleased(const OIS::JoyStickEvent& event, int button) override;  // shoulders let go
@@ -36,6 +38,7 @@ public:
 
     VorlanFlyCharacter*  character;    // the ship; not owned, set before the first frame
     ChaseCamera*         chaseCamera;  // the chase camera rig; not owned, may stay null
+    JetSound*            jetSound;     // the engine's sound; not owned, may stay null
     Ogre::Vector3        velocity;     // units per second along the ship's axes: sum of the flight keys held
     Ogre::Vector2        mouseDelta;   // motion of the latest mouse event this frame
     bool                 keepRunning;  // false once Escape was pressed

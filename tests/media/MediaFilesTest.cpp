@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -151,4 +152,30 @@ TEST(MediaGenerator, biggerTerrainIsTheDemosMadeFiner)
     for (const char* size : {"1000", "33", "x"})
         EXPECT_NE(0, std::system((mediagen + size + " 2>/dev/null").c_str())) << size;
     fs::remove_all(bigger);
+}
+
+TEST(MediaGenerator, jetSoundLoopsWithoutAClick)
+{
+    const std::string wave = readFile(fs::path(VORLAN_RUN_DIR) / "media" / "ship" / "jet.wav");
+    const size_t header = 44;   // RIFF, fmt and data headers of a plain PCM file
+    ASSERT_GT(wave.size(), header);
+    ASSERT_EQ("RIFF", wave.substr(0, 4));
+    ASSERT_EQ("data", wave.substr(36, 4));
+    std::vector<int> samples;
+    for (size_t at = header; at + 1 < wave.size(); at += 2)
+        samples.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(wave[at]) |
+                                                    static_cast<std::uint8_t>(wave[at + 1]) << 8));
+    ASSERT_EQ(22050u, samples.size()) << "one second at 22050 Hz, mono";
+
+    // Played in a loop, the step from the last sample back to the first is
+    // one like any other: no larger than nine in ten of the steps inside.
+    std::vector<int> steps;
+    for (size_t i = 1; i < samples.size(); ++i)
+        steps.push_back(std::abs(samples[i] - samples[i - 1]));
+    std::sort(steps.begin(), steps.end());
+    const int loopStep = std::abs(samples.front() - samples.back());
+    EXPECT_LE(loopStep, steps[steps.size() * 9 / 10]);
+    const int loudest = *std::max_element(samples.begin(), samples.end(), [](int a, int b) { return std::abs(a) < std::abs(b); });
+    EXPECT_GT(std::abs(loudest), 16000) << "loud";
+    EXPECT_LT(std::abs(loudest), 32767) << "not clipped";
 }

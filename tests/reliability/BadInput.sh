@@ -21,6 +21,8 @@ cases=(
   "plugins.cfg without a render system   | before | grep -v RenderSystem_ \$VORLAN_RUN_DIR/plugins.cfg | replace plugins.cfg | No render system"
   "ship mesh missing                     | after  | remove media/ship/VLN-002.mesh                           | VLN-002.mesh"
   "ship mesh cut short                   | after  | head -c 2000 \$VORLAN_RUN_DIR/media/ship/VLN-002.mesh | replace media/ship/VLN-002.mesh | VLN-002.mesh"
+  "jet sound missing                     | after  | remove media/ship/jet.wav                                | jet.wav"
+  "jet sound garbage                     | after  | garbage media/ship/jet.wav                               | jet.wav"
   "particle template missing             | after  | remove media/ship/jet.particle                           | JetEngineB"
   "particle script garbage               | after  | garbage media/ship/jet.particle                          | JetEngineB"
   "sky box material missing              | after  | remove media/general/sky.material                        | Examples/MorningSkyBox"

@@ -13,6 +13,7 @@ namespace mediagen
     void writeShipMesh(const std::string& folder);      // VLN-002.mesh
     void writeShipTextures(const std::string& folder);  // vorlan_hull.dds, vorlan_canopy.dds
     void writeJetTextures(const std::string& folder);   // jet_flame.dds
+    void writeJetSound(const std::string& folder);      // jet.wav, a one-second loop
     void writePlainTexture(const std::string& folder);  // white.png
     void writeSkyBox(const std::string& folder, const std::string& baseName, int size); // one cube map, BASENAME.dds
     const int DEMO_TERRAIN_PAGE = 513;                  // the demo's terrain: vertices along a side

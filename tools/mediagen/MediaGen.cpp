@@ -63,6 +63,7 @@ namespace
         mediagen::writeShipMesh((media / "ship").string());
         mediagen::writeShipTextures((media / "ship").string());
         mediagen::writeJetTextures((media / "ship").string());
+        mediagen::writeJetSound((media / "ship").string());
         mediagen::writeSkyBox((media / "sky").string(), "morning_sky", 512);
         mediagen::writeTerrain((media / "terrain").string(), mediagen::DEMO_TERRAIN_PAGE);
     }
