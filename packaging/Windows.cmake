@@ -25,6 +25,11 @@ set(runtime_dlls
   libwinpthread-1.dll
 )
 
+# OpenAL Soft, when the build found it (tools/windows/build.sh may not).
+if(OPENAL_LIBRARY)
+  list(APPEND runtime_dlls OpenAL32.dll)
+endif()
+
 set(runtime_dll_files)
 foreach(dll ${runtime_dlls})
   set(found "")

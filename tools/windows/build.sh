@@ -4,7 +4,7 @@
 # gives BUILD_FOLDER/run (the run directory, with every DLL it needs) and
 # BUILD_FOLDER/VorlanDemo-win64.zip, both laid out by packaging/Windows.cmake.
 #
-# The engine, FreeType and OIS are built from source for Windows once, into
+# The engine, FreeType, OIS and OpenAL Soft are built from source for Windows once, into
 # a cache outside the checkout, one folder per dependency named by its
 # version; a new version (or a new way of building it) builds it again.
 # Settings, from the environment:
@@ -25,6 +25,7 @@ jobs="$(nproc)"
 freetype_recipe=1
 ogre_recipe=2
 ois_recipe=1
+openal_recipe=1
 
 compiler_version="gcc$(x86_64-w64-mingw32-g++-posix -dumpfullversion)"
 launcher=()
@@ -139,6 +140,29 @@ build_ois() {
   cross_cmake "$tree" "$2/build" "$1"
 }
 
+build_openal() {
+  local tree
+  tree="$(fetch_debian_source openal-soft "$2/src")"
+  # The library alone, as OpenAL32.dll, with the backends Windows has and
+  # the wave writer that the tests record with: no tools, examples,
+  # tests, configuration program or data files.
+  cross_cmake "$tree" "$2/build" "$1" \
+    -DALSOFT_UTILS=OFF -DALSOFT_NO_CONFIG_UTIL=ON -DALSOFT_EXAMPLES=OFF -DALSOFT_TESTS=OFF \
+    -DALSOFT_CONFIG=OFF -DALSOFT_HRTF_DEFS=OFF -DALSOFT_AMBDEC_PRESETS=OFF \
+    -DALSOFT_BACKEND_WINMM=ON -DALSOFT_BACKEND_DSOUND=ON -DALSOFT_BACKEND_WASAPI=ON -DALSOFT_BACKEND_WAVE=ON
+}
+
+# Can Debian's source of PACKAGE be fetched? Some archives list a source
+# they do not hold.
+source_fetchable() {
+  local trial
+  trial="$(mktemp -d)"
+  (cd "$trial" && apt-get source -q --download-only "$1" >/dev/null 2>&1)
+  local status=$?
+  rm -rf "$trial"
+  return $status
+}
+
 # The tarball sits beside the checkout, not in it: a clone made elsewhere
 # (a CI job's, say) does not see it. What an earlier build made of it is
 # still good, so the cache stands in for a tarball it was built from.
@@ -159,6 +183,15 @@ fi
 build_dependency freetype "$(source_version freetype)" "$freetype_recipe" build_freetype
 build_dependency ogre "$(source_version ogre-1.12)" "$ogre_recipe" build_ogre
 build_dependency ois "$ois_version" "$ois_recipe" build_ois
+# The jet's sound: without OpenAL the Windows demo builds and flies silent.
+openal_version="$(source_version openal-soft)"
+prefix_openal=""
+if [ -n "$openal_version" ] && { [ -e "$cache/openal-$openal_version-r$openal_recipe-$compiler_version/.complete" ] ||
+                                  source_fetchable openal-soft; }; then
+  build_dependency openal "$openal_version" "$openal_recipe" build_openal
+else
+  echo "windows build: Debian's openal-soft source cannot be fetched; this build plays no sound" >&2
+fi
 exec 9>&-
 
 [ "${VORLAN_WINDOWS_DEPS_ONLY:-}" = 1 ] && exit 0
