@@ -5,6 +5,10 @@
 # output and error go to out.txt and err.txt in the workspace.
 set -u
 
+# The program's own words that the scripts look for.
+ERROR_CAPTION="An exception has occured!"   # the error box's title, also on standard error
+READY_LINE="*** Start-up complete ***"      # in Ogre.log once start-up is over and the devices are open
+
 # Reports a failure and ends the test, taking the program it started down
 # with it: a program left running would show its windows to the next test.
 fail() {
@@ -86,12 +90,17 @@ wait_for_window() {
   return 1
 }
 
-# Waits until the program flies: the frame listener opens the input
-# devices as the last step of start-up, and says so in Ogre.log.
+# Has the program whose log is $1 (default Ogre.log) finished its
+# start-up, so that it takes input?
+is_flying() {
+  grep -qF "$READY_LINE" "${1:-Ogre.log}" 2>/dev/null
+}
+
+# Waits until the program flies (is_flying), up to $1 seconds.
 wait_flying() {
   local limit="${1:-120}" i
   for i in $(seq 1 $((limit * 10))); do
-    grep -q "Initializing OIS" Ogre.log 2>/dev/null && return 0
+    is_flying && return 0
     kill -0 "$pid" 2>/dev/null || fail "the program ended before it flew: $(tail -n 20 err.txt 2>/dev/null)"
     sleep 0.1
   done
@@ -130,7 +139,7 @@ no_sanitizer_report() {
 # A clean end: status 0, no error reported and no sanitizer report.
 expect_clean_exit() {
   expect_exit 0 "$1" "${2:-60}"
-  grep -qaF "An exception has occured!" err.txt && fail "an error was reported after $1: $(cat err.txt)"
+  grep -qaF "$ERROR_CAPTION" err.txt && fail "an error was reported after $1: $(cat err.txt)"
   no_sanitizer_report err.txt
 }
 

@@ -69,6 +69,8 @@ namespace
     }
 }
 
+const char* const ExampleApplication::READY_LINE = "*** Start-up complete ***";
+
 ExampleApplication::ExampleApplication()
     : root(nullptr),
       camera(nullptr),
@@ -134,6 +136,9 @@ bool ExampleApplication::setup()
     createScene();
     GuardedImages::requireNoneRefused();
     createFrameListener();
+    // Scripts that drive the program wait for this line before they send
+    // it input.
+    Ogre::LogManager::getSingleton().logMessage(READY_LINE);
     return true;
 }
 

@@ -18,6 +18,8 @@ public:
 
     virtual void go();                         // start-up, render loop, scene clean-up
 
+    static const char* const READY_LINE;       // logged when start-up is over and input devices are open
+
 protected:
     virtual bool setup();                      // the start-up sequence; false when cancelled
     virtual bool configure();                  // configuration dialog, then the render window

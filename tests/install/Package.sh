@@ -67,7 +67,7 @@ env -u XDG_DATA_HOME HOME="$work/home" vorlan-demo >"$work/out.txt" 2>"$work/err
 dialog=$(wait_for_window "Rendering Settings" 120) || fail "no configuration dialog: $(cat "$work/err.txt")"
 press_keys "$dialog" Return
 for _ in $(seq 1 1200); do
-  grep -q "Initializing OIS" "$run/Ogre.log" 2>/dev/null && break
+  is_flying "$run/Ogre.log" && break
   kill -0 "$pid" 2>/dev/null || fail "the demo ended before it flew: $(tail "$work/err.txt")"
   sleep 0.1
 done

@@ -1,6 +1,7 @@
 // A whole program with the default frame listener, flown with real X input
 // (xdotool) in its real window.
 
+#include "ExampleApplication.h"
 #include "TestWorkspace.h"
 
 #include <gtest/gtest.h>
@@ -122,10 +123,10 @@ TEST(FreeLookProgram, FliesWithRealKeyboardAndMouseAndQuitsOnEscape)
                                      "FileSystem=/usr/share/fonts/truetype/dejavu\n");
     Program program(FREE_LOOK_APP, workspace.file("program.out"));
 
-    // Ready once the listener has opened the input devices.
+    // Ready once start-up is over and the listener has opened the input devices.
     const bool ready = waitFor([&] {
         return !program.running() ||
-               workspace.read("Ogre.log").find("*** Initializing OIS ***") != std::string::npos;
+               workspace.read("Ogre.log").find(ExampleApplication::READY_LINE) != std::string::npos;
     }, std::chrono::seconds(60));
     ASSERT_TRUE(ready && program.running()) << workspace.read("program.out");
     std::istringstream windows(output("xdotool search --name '^OGRE Render Window$'"));

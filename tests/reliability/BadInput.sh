@@ -101,12 +101,12 @@ for row in "${cases[@]}"; do
 
   start_program
   [ "$phase" = after ] && answer_dialog accept
-  box=$(wait_for_window "An exception has occured!" 180) || { kill "$pid"; fail "$name: no error box: $(cat err.txt)"; }
+  box=$(wait_for_window "$ERROR_CAPTION" 180) || { kill "$pid"; fail "$name: no error box: $(cat err.txt)"; }
   if [ "$phase" = before ]; then
     window_shown "Rendering Settings" && fail "$name: the dialog showed before the error"
     grep -q "_createRenderWindow" Ogre.log && fail "$name: a render window was made before the error"
   fi
-  grep -qaF "An exception has occured!" err.txt || fail "$name: the error is not on standard error"
+  grep -qaF "$ERROR_CAPTION" err.txt || fail "$name: the error is not on standard error"
   grep -qaF "$named" err.txt || fail "$name: the error does not name '$named': $(head -c 2000 err.txt)"
   # GTK draws nothing in a window wider than the X server allows.
   width=$(xdotool getwindowgeometry "$box" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
@@ -123,7 +123,7 @@ echo "== Ogre.log is a named pipe: the error box, before the engine would wait f
 e2e_workspace "bad-input"
 fifo Ogre.log
 start_program
-box=$(wait_for_window "An exception has occured!" 180) || { kill "$pid"; fail "no error box: $(cat err.txt)"; }
+box=$(wait_for_window "$ERROR_CAPTION" 180) || { kill "$pid"; fail "no error box: $(cat err.txt)"; }
 grep -qaF "Ogre.log is a named pipe" err.txt || fail "the error does not name Ogre.log: $(cat err.txt)"
 xdotool windowfocus --sync "$box" key Return
 expect_exit 1 "the error box"
@@ -136,7 +136,7 @@ before=$(snapshot)
 start_program
 dialog=$(wait_for_window "Rendering Settings" 120) || fail "no configuration dialog: $(cat err.txt)"
 sleep 0.5
-window_shown "An exception has occured!" && fail "an error box beside the dialog"
+window_shown "$ERROR_CAPTION" && fail "an error box beside the dialog"
 press_keys "$dialog" Escape
 expect_clean_exit "Escape"
 [ "$(snapshot)" = "$before" ] || fail "files changed"

@@ -64,7 +64,7 @@ answer_dialog accept
 wid=$(wait_for_window "OGRE Render Window" 120) || fail "no render window"
 wait_managed "$wid"
 wmctrl -i -c "$wid"
-grep -q "Initializing OIS" Ogre.log && fail "the loading ended before the close request was sent"
+is_flying && fail "the loading ended before the close request was sent"
 expect_clean_exit "the close request" 120
 grep -q "padding_400.material" Ogre.log || fail "the loading did not go on to its end"
 

@@ -28,7 +28,7 @@ rm resources.cfg
 printf '[General]\nNoSuchArchive=media\n' > resources.cfg
 before=$(md5sum resources.cfg)
 start_program
-box=$(wait_for_window "An exception has occured!") || fail "no error box"
+box=$(wait_for_window "$ERROR_CAPTION") || fail "no error box"
 grep -q "NoSuchArchive" err.txt || fail "the error text does not name the problem"
 xdotool search --name "Rendering Settings" >/dev/null && fail "the dialog appeared before the error"
 sleep 0.3
@@ -40,6 +40,6 @@ echo "== Without a display: the error on standard error, status 1"
 e2e_workspace shell-no-display
 env -u DISPLAY ./VorlanDemo >out.txt 2>err.txt; status=$?
 [ $status -eq 1 ] || fail "exit status $status without a display"
-grep -q "An exception has occured!" err.txt || fail "no error on standard error"
+grep -qF "$ERROR_CAPTION" err.txt || fail "no error on standard error"
 
 echo "all shell end-to-end cases passed"

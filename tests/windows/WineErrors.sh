@@ -32,7 +32,7 @@ for row in "${cases[@]}"; do
   eval "$breakage"
   start_windows_demo
   [ "$phase" = after ] && answer_windows_dialog accept
-  box=$(wait_for_window "An exception has occured!" 180) || { kill "$pid"; fail "$name: no error box: $(tail -n 20 err.txt)"; }
+  box=$(wait_for_window "$ERROR_CAPTION" 180) || { kill "$pid"; fail "$name: no error box: $(tail -n 20 err.txt)"; }
   [ "$phase" = before ] && window_shown "$WINDOWS_DIALOG" && fail "$name: the dialog showed before the error"
   grep -qaF "$named" err.txt || fail "$name: the error does not name '$named': $(cat err.txt)"
   wait_managed "$box"

@@ -21,7 +21,7 @@ fly() {
   window=$(wait_for_window "OGRE Render Window" 120) || fail "no render window: $(tail -n 20 err.txt)"
   # Pictures while it loads, for a look at the loading bar.
   for i in $(seq 1 20); do
-    grep -q "Initializing OIS" Ogre.log 2>/dev/null && break
+    is_flying && break
     shoot "$window" "$shots/loading_$i.png"
     sleep 0.3
   done
