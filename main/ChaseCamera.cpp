@@ -19,12 +19,10 @@ ChaseCamera::ChaseCamera(const Ogre::String& name, Ogre::SceneManager* sceneMana
         this->camera = camera;
         // A handed camera keeps its own offset otherwise; it must sit on the node.
         this->camera->setPosition(Ogre::Vector3::ZERO);
-        ownsCamera = false;
     }
     else
     {
         this->camera = sceneManager->createCamera(name);
-        ownsCamera = true;
     }
     cameraNode->attachObject(this->camera);
 

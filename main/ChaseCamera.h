@@ -21,7 +21,6 @@ public:
     Ogre::Camera*        camera;        // the engine camera riding on cameraNode
     Ogre::SceneManager*  sceneManager;  // makes the nodes (and a camera of the rig's own)
     Ogre::String         name;          // the rig's name; the node names derive from it
-    bool                 ownsCamera;    // the rig made its camera itself
     Ogre::Real           tightness;     // fraction of the remaining distance covered per step, 0..1
 };
 

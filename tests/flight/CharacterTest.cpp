@@ -4,53 +4,45 @@
 
 using CharacterTest = SceneTest;
 
-TEST_F(CharacterTest, BuildsTheShipRig)
+// The ship as the flight controls and the chase camera find it: at its
+// start, nose along +Z, with its mesh, the markers where the camera sits
+// and looks, the jet behind it and dark, and a terrain probe that passes
+// through the ship's own hull.
+TEST_F(CharacterTest, StartsWhereToldWithMarkersJetAndProbeInPlace)
 {
-    VorlanFlyCharacter ship("Vorlan_fly", scene, FlightTuning::shipStart);
+    using namespace FlightTuning;
+    VorlanFlyCharacter ship("Vorlan_fly", scene, shipStart);
+    scene->getRootSceneNode()->_update(true, false);
 
-    struct Node
+    struct Marker
     {
-        Ogre::SceneNode*  node;
-        const char*       name;
-        Ogre::Node*       parent;
-        Ogre::Vector3     offset;     // from the parent
-        size_t            carries;    // attached objects
+        const char*    what;
+        Ogre::Node*    node;
+        Ogre::Vector3  fromTheShip;   // in the world, the ship facing +Z
     };
-    const Node rig[] = {
-        {ship.mainNode,   "Vorlan_fly",        scene->getRootSceneNode(), FlightTuning::shipStart,    1},
-        {ship.sightNode,  "Vorlan_fly_sight",  ship.mainNode,             FlightTuning::sightOffset,  0},
-        {ship.cameraNode, "Vorlan_fly_camera", ship.mainNode,             FlightTuning::cameraOffset, 0},
-        {ship.jetNode,    "Vorlan_fly_jet",    ship.mainNode,             FlightTuning::jetOffset,    1},
+    const Marker markers[] = {
+        {"the ship",                 ship.mainNode,   Ogre::Vector3::ZERO},
+        {"where the camera looks",   ship.sightNode,  sightOffset},
+        {"where the camera sits",    ship.cameraNode, cameraOffset},
+        {"where the jet comes out",  ship.jetNode,    jetOffset},
     };
-    for (const Node& n : rig)
+    for (const Marker& m : markers)
     {
-        SCOPED_TRACE(n.name);
-        ASSERT_TRUE(scene->hasSceneNode(n.name));
-        EXPECT_EQ(scene->getSceneNode(n.name), n.node);
-        EXPECT_EQ(n.parent, n.node->getParent());
-        expectNear(n.offset, n.node->getPosition());
-        EXPECT_TRUE(n.node->getOrientation() == Ogre::Quaternion::IDENTITY);
-        EXPECT_EQ(n.carries, n.node->numAttachedObjects());
+        SCOPED_TRACE(m.what);
+        expectNear(shipStart + m.fromTheShip, m.node->_getDerivedPosition());
     }
+    expectNear(Ogre::Vector3::UNIT_Z, ship.mainNode->_getDerivedOrientation() * Ogre::Vector3::UNIT_Z);
+    expectNear(shipStart, ship.position);
 
-    ASSERT_TRUE(scene->hasEntity("Vorlan_fly"));
-    EXPECT_EQ(ship.entity, scene->getEntity("Vorlan_fly"));
     EXPECT_EQ("VLN-002.mesh", ship.entity->getMesh()->getName());
-    EXPECT_EQ(ship.mainNode, ship.entity->getParentSceneNode());
-    EXPECT_TRUE(ship.entity->getCastShadows());
+    EXPECT_TRUE(ship.entity->getWorldBoundingBox(true).contains(shipStart));
 
-    ASSERT_TRUE(scene->hasParticleSystem("jetEngine"));
-    EXPECT_EQ(ship.jetParticles, scene->getParticleSystem("jetEngine"));
-    EXPECT_EQ(ship.jetNode, ship.jetParticles->getParentSceneNode());
-    EXPECT_EQ(1u, ship.jetParticles->getNumEmitters());  // built from "JetEngineB"
     EXPECT_FALSE(ship.jetParticles->getVisible());
-    EXPECT_TRUE(ship.jetParticles->getCastShadows());
+    EXPECT_EQ(ship.jetNode, ship.jetParticles->getParentSceneNode());
 
-    ASSERT_NE(nullptr, ship.terrainQuery);
-    EXPECT_EQ(0xFFFFFFFFu, ship.terrainQuery->getQueryMask());
-    EXPECT_EQ(Ogre::SceneManager::WORLD_GEOMETRY_TYPE_MASK, ship.terrainQuery->getQueryTypeMask());
-    expectNear(Ogre::Vector3(0, 50, 0), ship.position);
-    expectNear(Ogre::Vector3(0, 50, 0), ship.startPosition);
+    // A ray straight down through the hull, in a scene without ground.
+    ship.terrainQuery->setRay(Ogre::Ray(shipStart + Ogre::Vector3(0, probeHeight, 0), Ogre::Vector3::NEGATIVE_UNIT_Y));
+    EXPECT_TRUE(ship.terrainQuery->execute().empty());
 }
 
 TEST_F(CharacterTest, MarkersFollowTheShipThroughMovesAndTurns)

@@ -46,39 +46,45 @@ TEST_F(ChaseCameraTest, OneStepFromTheOriginMovesFivePercentOfTheWay)
     expectNear(Ogre::Vector3(0, 3, -1.25f), chase.cameraNode->getPosition(), 1e-5f);
 }
 
-TEST_F(ChaseCameraTest, StartsAtTheOriginFacingItsTargetWithTheHorizonLevel)
+TEST_F(ChaseCameraTest, ANewRigCoversOnePercentOfTheWayEachStep)
 {
     ChaseCamera chase("PlayerCam", scene, nullptr);
-    EXPECT_EQ(0.01f, chase.tightness);
-    EXPECT_EQ("PlayerCam", chase.cameraNode->getName());
-    EXPECT_EQ("PlayerCam_target", chase.targetNode->getName());
-    EXPECT_EQ(scene->getRootSceneNode(), chase.cameraNode->getParent());
-    EXPECT_EQ(scene->getRootSceneNode(), chase.targetNode->getParent());
-
-    // Wherever the two nodes go, the camera looks at the target, upright.
-    chase.tightness = 1;
-    chase.follow(Ogre::Vector3(0, 60, -75), Ogre::Vector3(30, 50, 100));
-    chase.cameraNode->_autoTrack();
-    Ogre::Vector3 towardsTarget = (Ogre::Vector3(30, 50, 100) - Ogre::Vector3(0, 60, -75)).normalisedCopy();
-    expectNear(towardsTarget, chase.camera->getDerivedDirection());
-    EXPECT_NEAR(0, chase.camera->getDerivedRight().y, 1e-5f);
+    chase.follow(Ogre::Vector3(0, 60, -25), Ogre::Vector3(40, -10, 300));
+    expectNear(Ogre::Vector3(0, 0.6f, -0.25f), chase.cameraNode->getPosition(), 1e-5f);
+    expectNear(Ogre::Vector3(0.4f, -0.1f, 3), chase.targetNode->getPosition(), 1e-5f);
 }
 
-TEST_F(ChaseCameraTest, RidesAHandedCameraOrMakesItsOwn)
+// Wherever the rig goes, its camera, handed in or its own, sits on the
+// camera node and looks at the target with the horizon level.
+TEST_F(ChaseCameraTest, ItsCameraRidesTheRigFacingTheTargetUpright)
 {
     Ogre::Camera* handed = scene->createCamera("PlayerCam");
-    handed->setPosition(Ogre::Vector3(0, 0, 500));
+    handed->setPosition(Ogre::Vector3(0, 0, 500));   // an offset the rig drops
+    struct Case
+    {
+        const char*    what;
+        const char*    name;
+        Ogre::Camera*  camera;
+    };
+    const Case cases[] = {
+        {"a handed camera (nodes and cameras have separate names)", "PlayerCam", handed},
+        {"a camera of its own, named after the rig",                "Spectator", nullptr},
+    };
+    const Ogre::Vector3 cameraGoal(0, 60, -75);
+    const Ogre::Vector3 lookGoal(30, 50, 100);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ChaseCamera chase(c.name, scene, c.camera);
+        chase.tightness = 1;
+        chase.follow(cameraGoal, lookGoal);
+        chase.cameraNode->_autoTrack();
 
-    // Nodes and cameras have separate names: "PlayerCam" serves both.
-    ChaseCamera withHanded("PlayerCam", scene, handed);
-    EXPECT_FALSE(withHanded.ownsCamera);
-    EXPECT_EQ(handed, withHanded.camera);
-    expectNear(Ogre::Vector3::ZERO, handed->getPosition());
-    EXPECT_EQ(withHanded.cameraNode, handed->getParentSceneNode());
-
-    ChaseCamera withOwn("Spectator", scene, nullptr);
-    EXPECT_TRUE(withOwn.ownsCamera);
-    ASSERT_TRUE(scene->hasCamera("Spectator"));
-    EXPECT_EQ(scene->getCamera("Spectator"), withOwn.camera);
-    EXPECT_EQ(withOwn.cameraNode, withOwn.camera->getParentSceneNode());
+        ASSERT_TRUE(scene->hasCamera(c.name));
+        Ogre::Camera* riding = scene->getCamera(c.name);
+        EXPECT_EQ(riding, chase.camera);
+        expectNear(cameraGoal, riding->getDerivedPosition());
+        expectNear((lookGoal - cameraGoal).normalisedCopy(), riding->getDerivedDirection());
+        EXPECT_NEAR(0, riding->getDerivedRight().y, 1e-5f);
+    }
 }

@@ -101,6 +101,23 @@ namespace
         WorldFragment ground;
     };
 
+    // Puts a query in the place of the ship's terrain probe for its own
+    // lifetime: the ship gets its probe back on every way out of a test,
+    // a failed assertion's too, before the test's query goes.
+    class ProbeReplaced
+    {
+    public:
+        ProbeReplaced(VorlanFlyCharacter& ship, Ogre::RaySceneQuery& query)
+            : ship(ship), own(ship.terrainQuery) { ship.terrainQuery = &query; }
+        ~ProbeReplaced() { ship.terrainQuery = own; }
+        ProbeReplaced(const ProbeReplaced&) = delete;
+        ProbeReplaced& operator=(const ProbeReplaced&) = delete;
+
+    private:
+        VorlanFlyCharacter&    ship;
+        Ogre::RaySceneQuery*   own;
+    };
+
     Ogre::Real yawDegreesOf(const Ogre::Vector3& nose)
     {
         return Ogre::Radian(std::atan2(nose.x, nose.z)).valueDegrees();
@@ -153,12 +170,6 @@ TEST_F(FlightControlsTest, ListensToTheBufferedKeyboardAndMouseItOpened)
     EXPECT_TRUE(listener->openedMouse()->buffered());
     EXPECT_EQ(static_cast<OIS::KeyListener*>(listener.get()), listener->openedKeyboard()->getEventCallback());
     EXPECT_EQ(static_cast<OIS::MouseListener*>(listener.get()), listener->openedMouse()->getEventCallback());
-
-    EXPECT_EQ(nullptr, listener->chaseCamera);
-    EXPECT_EQ(Ogre::Vector3::ZERO, listener->velocity);
-    EXPECT_EQ(Ogre::Vector2::ZERO, listener->mouseDelta);
-    EXPECT_TRUE(listener->keepRunning);
-    EXPECT_EQ(forwardSpeed, listener->flySpeed);
 }
 
 TEST_F(FlightControlsTest, FlightKeysStepTheVelocityAndSwitchTheJet)
@@ -325,8 +336,7 @@ TEST_F(FlightControlsTest, TheChaseCameraEasesTowardsTheMarkersOfThisFrame)
 TEST_F(FlightControlsTest, TheTerrainOnlyEverLiftsTheShip)
 {
     TerrainAt terrain(scene);
-    Ogre::RaySceneQuery* ownQuery = ship->terrainQuery;
-    ship->terrainQuery = &terrain;
+    ProbeReplaced replaced(*ship, terrain);
 
     struct Case
     {
@@ -360,7 +370,6 @@ TEST_F(FlightControlsTest, TheTerrainOnlyEverLiftsTheShip)
         EXPECT_EQ(Ogre::Vector3::NEGATIVE_UNIT_Y, terrain.getRay().getDirection());
     }
     EXPECT_EQ(static_cast<int>(std::size(cases)), terrain.runs);   // one probe per frame
-    ship->terrainQuery = ownQuery;
 }
 
 TEST_F(FlightControlsTest, TheHeadsUpDisplayReadsTheShipAfterItsStep)

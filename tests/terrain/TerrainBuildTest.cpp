@@ -302,7 +302,7 @@ TEST_F(TerrainBuild, PreparedAheadBuildsAndRaisesAsWithout)
 
 // A scene manager that goes while its terrain is prepared waits for the
 // helper thread, which still uses its terrain.
-TEST_F(TerrainBuild, DestroyedWhilePreparing)
+TEST_F(TerrainBuild, DestroyedWhilePreparingDoesNotCrash)
 {
     Ogre::Root& root = Ogre::Root::getSingleton();
     Ogre::SceneManager* preparing = root.createSceneManager(TerrainEngine::scene()->getTypeName(), "Preparing");
