@@ -55,6 +55,57 @@ TEST(MediaResources, loadingOverlayHasAFramedBarAndTwoCaptions)
     EXPECT_NO_THROW(font->load());
 }
 
+// Each font, made afresh from its definition, finds a picture for every
+// code point it asks for: the engine warns of each one it cannot draw.
+TEST(MediaResources, fontsDrawEveryCodePointTheyAskFor)
+{
+    class Warnings : public Ogre::LogListener
+    {
+    public:
+        Warnings()  { Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this); }
+        ~Warnings() { Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(this); }
+
+        void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool,
+                           const Ogre::String&, bool&) override
+        {
+            if (message.find("Freetype") != Ogre::String::npos)
+                lines += message + "\n";
+        }
+
+        Ogre::String lines;
+    };
+
+    Ogre::FontManager& fonts = Ogre::FontManager::getSingleton();
+    const std::pair<const char*, const char*> namesAndGroups[] = {
+        {"Vorlan/LoadFont",  "Bootstrap"},
+        {"Vorlan/StatsFont", "General"},
+    };
+    for (const auto& [name, group] : namesAndGroups)
+    {
+        SCOPED_TRACE(name);
+        Ogre::FontPtr font = fonts.getByName(name, group);
+        ASSERT_TRUE(font);
+        ASSERT_FALSE(font->getCodePointRangeList().empty());
+
+        Ogre::FontPtr copy = fonts.create(Ogre::String(name) + "/Copy", font->getGroup());
+        copy->setType(font->getType());
+        copy->setSource(font->getSource());
+        copy->setTrueTypeSize(font->getTrueTypeSize());
+        copy->setTrueTypeResolution(font->getTrueTypeResolution());
+        for (const Ogre::Font::CodePointRange& range : font->getCodePointRangeList())
+            copy->addCodePointRange(range);
+        {
+            Warnings warnings;
+            copy->load();
+            EXPECT_EQ("", warnings.lines);
+        }
+        for (const Ogre::Font::CodePointRange& range : font->getCodePointRangeList())
+            for (Ogre::Font::CodePoint point = range.first; point <= range.second; ++point)
+                EXPECT_NO_THROW(copy->getGlyphInfo(point)) << "code point " << point;
+        fonts.remove(copy);
+    }
+}
+
 TEST(MediaResources, statisticsOverlayHasItsSevenCaptions)
 {
     ASSERT_NE(nullptr, overlays().getByName("Core/DebugOverlay"));
