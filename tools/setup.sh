@@ -21,9 +21,9 @@ more_packages=(
   # (dpkg-dev) turns them into dependencies
   dpkg-dev file
   # the Windows build: cross compilers, the engine's and FreeType's sources
-  # (unpacked by dpkg-source, from dpkg-dev), wine to test it, zip to
-  # package it
-  g++-mingw-w64-x86-64 wine wine64 zip
+  # (unpacked by dpkg-source, from dpkg-dev), wine to test it; CPack
+  # writes the zip itself
+  g++-mingw-w64-x86-64 wine wine64
 )
 
 case "${1:-}" in
