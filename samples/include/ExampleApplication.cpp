@@ -3,6 +3,7 @@
 #include "ExampleFrameListener.h"
 #include "GuardedFiles.h"
 #include "GuardedImages.h"
+#include "GuardedLog.h"
 #include "GuardedScripts.h"
 #include "GuardedVideoMode.h"
 #include "InputLimits.h"
@@ -108,6 +109,9 @@ bool ExampleApplication::setup()
     Ogre::String pluginsPath = resourcePath + "plugins.cfg";
     GuardedFiles::failWritesBeyondSizeLimit();
     requireRegularFiles();
+    // The engine's own log says nothing when its writes fail.
+    if (!Ogre::LogManager::getSingletonPtr())
+        log = std::make_unique<GuardedLog>(resourcePath + "Ogre.log");
     root = newRoot(pluginsPath, resourcePath + "ogre.cfg", resourcePath + "Ogre.log");
     if (logWasShared)
         Ogre::LogManager::getSingleton().logWarning("Ogre.log was a link or a second name of another file: "

@@ -3,7 +3,10 @@
 
 #include <Ogre.h>
 
+#include <memory>
+
 class ExampleFrameListener;
+class GuardedLog;
 
 namespace Ogre { class OverlaySystem; }
 
@@ -62,6 +65,7 @@ private:
     void saveConfig();                        // the dialog's choice, to ogre.cfg
 
     bool                   logWasShared = false; // Ogre.log was a link, replaced by a file
+    std::unique_ptr<GuardedLog> log;          // writes Ogre.log unless a log was made before; outlives the root
 
     Ogre::OverlaySystem*   overlaySystem;      // renders overlays in every scene; owned
     MessagePump*           messagePump;        // delivers window events once per frame; owned

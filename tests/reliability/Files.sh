@@ -3,7 +3,8 @@
 # every file as it was but its log and ogre.cfg (rewritten on Accept), an
 # earlier screenshot included; a read-only ogre.cfg does not stop it; links
 # in the place of ogre.cfg or Ogre.log are replaced, never written through;
-# a file-size limit makes writes fail, not the program.
+# a file-size limit makes writes fail, not the program, and a log that
+# cannot be written is reported once.
 # (The framework's own screenshots never overwrite an earlier one: see the
 # listener's screenshot table.)
 source "$VORLAN_HARNESS_DIR/e2e.sh"
@@ -71,12 +72,22 @@ grep -q "^Render System=" ogre.cfg || fail "ogre.cfg holds no settings: $(cat og
 grep -q "Ogre.log was a link" Ogre.log || fail "the replaced link is not in the log"
 rm -rf "$elsewhere"
 
+# Exactly one warning that Ogre.log could not be written, giving REASON,
+# in err.txt: the log cannot take it itself.
+one_log_warning() {
+  sleep 0.5   # standard error may pass through a reader of its own
+  [ "$(grep -c "Ogre.log could not be written ($1)" err.txt)" -eq 1 ] ||
+    fail "not one warning that Ogre.log could not be written ($1): $(cat err.txt)"
+}
+
 echo "== A file-size limit: writes beyond it fail, but the program flies and ends without a signal; ogre.cfg is whole"
 e2e_workspace files
 cp ogre.cfg "$VORLAN_TEST_WORK_DIR/ogre.cfg.$$"
-# No file may grow at all: the log and standard error stay empty, so the
-# flight is ended by pressing Escape until the program takes it.
-start_program bash -c 'ulimit -f 0; exec ./VorlanDemo'
+# No file may grow at all: the log and standard output stay empty, so the
+# flight is ended by pressing Escape until the program takes it. Standard
+# error passes through a reader started before the limit, so that the
+# warning about the log reaches err.txt.
+start_program bash -c 'exec 2> >(exec cat >&2); ulimit -f 0; exec ./VorlanDemo'
 answer_dialog accept
 wait_for_window "OGRE Render Window" 120 >/dev/null || fail "no render window"
 for i in $(seq 1 60); do
@@ -87,6 +98,29 @@ done
 expect_exit 0 "Escape under a file-size limit"
 cmp -s ogre.cfg "$VORLAN_TEST_WORK_DIR/ogre.cfg.$$" || fail "ogre.cfg changed although it could not be written: $(cat ogre.cfg)"
 rm -f "$VORLAN_TEST_WORK_DIR/ogre.cfg.$$"
+one_log_warning "File too large"
+
+echo "== A full disk under Ogre.log: it flies and ends cleanly, one warning says the log was cut short"
+e2e_workspace files
+# A 4 KB file system of its own mounted over Ogre.log: the log fills it
+# early in the start-up.
+small="$VORLAN_TEST_WORK_DIR/small-disk-$$"
+mkdir -p "$small"
+touch Ogre.log
+if [ "$(id -u)" -eq 0 ]; then private_mounts=(unshare -m); else private_mounts=(unshare -Urm); fi
+"${private_mounts[@]}" true 2>/dev/null || fail "cannot mount a small file system: ${private_mounts[*]} is not permitted"
+start_program "${private_mounts[@]}" sh -c "mount -t tmpfs -o size=4k tmpfs '$small' && touch '$small/Ogre.log' &&
+  mount --bind '$small/Ogre.log' Ogre.log && exec ./VorlanDemo"
+answer_dialog accept
+for i in $(seq 1 1200); do
+  is_flying out.txt && break
+  kill -0 "$pid" 2>/dev/null || fail "the program ended before it flew: $(tail -n 20 err.txt)"
+  sleep 0.1
+done
+xdotool key Escape
+expect_clean_exit "Escape with a full disk under the log"
+one_log_warning "No space left on device"
+rm -rf "$small"
 
 echo "== A saved video mode no window can have: the dialog offers one it lists, and Accept saves that"
 e2e_workspace files
