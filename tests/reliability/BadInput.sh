@@ -73,6 +73,9 @@ cases=(
   "font over the whole of Unicode         | after  | edit media/bootstrap/loading.fontdef 's/^\( *code_points\).*/\1 0-1114111/' | loading.fontdef line 8: code_points 0-1114111 bring the font to 1114112 characters"
   "font too small to show a glyph         | after  | edit media/bootstrap/loading.fontdef 's/^\( *size\).*/\1 0.01/' | loading.fontdef line 6: font Vorlan/LoadFont: size 0.01 at resolution 96"
   "ship mesh asks for 40 million vertices  | after  | mesh_vertices media/ship/VLN-002.mesh 40000000                | VLN-002.mesh asks for 40000000 vertices"
+  # Mesh values the engine asserts on, and counts in other chunks.
+  "ship mesh bounds that are no box       | after  | mesh_bounds media/ship/VLN-002.mesh 1 1 1 -1 -1 -1 2           | VLN-002.mesh gives bounds that are no box"
+  "ship mesh detail in a buffer not read  | after  | mesh_detail_level media/ship/VLN-002.mesh 7 0                  | level 1 uses the buffer of level 7, which is no generated level before it"
   # Faults found inside the engine, whose own message names no file.
   "font file that is not a font           | after  | garbage media/bootstrap/DejaVuSans.ttf                         | media/bootstrap/DejaVuSans.ttf"
   "zip entry of a gigabyte                | after  | zip_entry bomb.material 1024                                   | archive.zip: bomb.material holds 1024.0 MB, more than the 1.0 MB allowed"

@@ -166,3 +166,60 @@ open(path, "wb").write(data)
 PYTHON
 }
 
+
+# Adds the text on standard input at the end of a file: append FILE.
+append() { own "$1"; cat >>"$1"; }
+
+# Sets the bounds of a mesh, leaving everything else as it was: the least
+# corner, the greatest and the bounding radius.
+# mesh_bounds FILE MIN_X MIN_Y MIN_Z MAX_X MAX_Y MAX_Z RADIUS
+mesh_bounds() {
+  own "$1"
+  /usr/bin/python3 - "$@" <<'PYTHON'
+import struct, sys
+path, values = sys.argv[1], [float(v) for v in sys.argv[2:9]]
+data = bytearray(open(path, "rb").read())
+mesh = data.index(b"\n") + 1
+(length,) = struct.unpack_from("<I", data, mesh + 2)
+at = mesh + 7                      # after the mesh chunk's header and its flag
+while at + 6 <= mesh + length:
+    chunk, size = struct.unpack_from("<HI", data, at)
+    if chunk == 0x9000:            # the bounds
+        struct.pack_into("<7f", data, at + 6, *values)
+    at += size
+open(path, "wb").write(data)
+PYTHON
+}
+
+# Adds to a mesh a second level of detail, generated, whose index ranges
+# lie in the buffer of level BUFFER (-1: a buffer of its own, of COUNT
+# indices, 16-bit, of which the file holds three at most).
+# mesh_detail_level FILE BUFFER COUNT
+mesh_detail_level() {
+  own "$1"
+  /usr/bin/python3 - "$@" <<'PYTHON'
+import struct, sys
+path, buffer, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+data = bytearray(open(path, "rb").read())
+mesh = data.index(b"\n") + 1
+(length,) = struct.unpack_from("<I", data, mesh + 2)
+submeshes, at = 0, mesh + 7
+while at + 6 <= mesh + length:
+    chunk, size = struct.unpack_from("<HI", data, at)
+    submeshes += chunk == 0x4000
+    at += size
+# A level's value, then each submesh's index count, start and buffer.
+level = struct.pack("<f", 100.0)
+for _ in range(submeshes):
+    level += struct.pack("<III", 3, 0, buffer & 0xffffffff)
+    if buffer == -1:
+        level += struct.pack("<?I", False, count) + bytes(2 * min(count, 3))
+level = struct.pack("<HI", 0x8120, 6 + len(level)) + level
+# The strategy's name and the number of levels, the mesh itself included.
+levels = b"distance_sphere\n" + struct.pack("<H", 2) + level
+levels = struct.pack("<HI", 0x8000, 6 + len(levels)) + levels
+data[mesh + length:mesh + length] = levels
+struct.pack_into("<I", data, mesh + 2, length + len(levels))
+open(path, "wb").write(data)
+PYTHON
+}
