@@ -76,10 +76,49 @@ cases=(
   # Mesh values the engine asserts on, and counts in other chunks.
   "ship mesh bounds that are no box       | after  | mesh_bounds media/ship/VLN-002.mesh 1 1 1 -1 -1 -1 2           | VLN-002.mesh gives bounds that are no box"
   "ship mesh detail in a buffer not read  | after  | mesh_detail_level media/ship/VLN-002.mesh 7 0                  | level 1 uses the buffer of level 7, which is no generated level before it"
+  # Script values beyond single precision, variables and imports without
+  # end, inheritance that multiplies a script, text the engine cannot take.
+  "emitter's hole nothing in single precision | after | edit media/ship/jet.particle '18s/emitter Point/emitter Ring/; 19s/{/{ inner_width 1e-320/' | jet.particle line 19: inner_width 1e-320: must be above 0 and below 1"
+  "material variable used in its own value | after  | variable_in_itself                                             | sky.material line 58: variable \$a is used in its own value"
+  "material variables doubling 30 times   | after  | variables_doubling                                             | sky.material line 89: variables used up to here expand to more than 65536 words"
+  "material importing itself              | after  | edit media/general/sky.material '1s/^/import * from \"sky.material\"\n/' | sky.material line 1: the import of sky.material comes back to a script importing it"
+  "materials doubling through two bases   | after  | bases_doubling                                                 | sky.material line 71: objects inherit so much that the script grows beyond 524288 words"
+  "text area without a font, copied       | after  | text_area_copied                                               | loading.overlay line 81: text area TextArea(Plate/Text) gives no font_name"
+  "caption that is not UTF-8              | after  | edit media/bootstrap/loading.overlay 's/\"Loading...\"/\"Load\\xff\\xfeing\"/' | loading.overlay line 30: caption Load??ing is not UTF-8 text"
   # Faults found inside the engine, whose own message names no file.
   "font file that is not a font           | after  | garbage media/bootstrap/DejaVuSans.ttf                         | media/bootstrap/DejaVuSans.ttf"
   "zip entry of a gigabyte                | after  | zip_entry bomb.material 1024                                   | archive.zip: bomb.material holds 1024.0 MB, more than the 1.0 MB allowed"
+  "emitter of a type there is not         | after  | edit media/ship/jet.particle '18s/emitter Point/emitter Nowhere/' | The script being read was media/ship/jet.particle"
 )
+
+# A script's variables and objects that multiply it, level after level,
+# or without end; and a text area that the engine cannot copy.
+variable_in_itself() {
+  printf '%s\n' 'material Itself' '{' '    set $a "$a"' '    technique { pass { ambient $a } }' '}' |
+    append media/general/sky.material
+}
+
+variables_doubling() {
+  local level
+  {
+    printf '%s\n' 'material Doubled' '{' '    set $v0 "1"'
+    for level in $(seq 1 30); do echo "    set \$v$level \"\$v$((level - 1)) \$v$((level - 1))\""; done
+    printf '%s\n' '    technique { pass { ambient $v30 } }' '}'
+  } | append media/general/sky.material
+}
+
+bases_doubling() {
+  local level
+  {
+    echo 'material Doubled0 { technique { pass { lighting off } } }'
+    for level in $(seq 1 30); do echo "material Doubled$level : Doubled$((level - 1)) Doubled$((level - 1)) { }"; done
+  } | append media/general/sky.material
+}
+
+text_area_copied() {
+  printf '%s\n' 'template container Panel(Plate)' '{' '    element TextArea(Plate/Text)' '    {' '    }' '}' \
+    'template container Panel(Copy) : Plate' '{' '}' | append media/bootstrap/loading.overlay
+}
 
 long_path() {
   { echo "[General]"; printf 'FileSystem=media/%030000d\n' 0; } | replace resources.cfg

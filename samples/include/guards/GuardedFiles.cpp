@@ -9,6 +9,7 @@
 #include <OgreArchiveManager.h>
 #include <OgreDataStream.h>
 #include <OgreException.h>
+#include <OgreResourceGroupManager.h>
 
 #include <cerrno>
 #include <csignal>
@@ -29,6 +30,24 @@ namespace
 const char* const SOURCE = "GuardedFiles";
 
 thread_local Ogre::String lastOpened;   // see lastFileOpened
+
+// The script the engine is reading, between the start and the end of its
+// parse: an error inside it (a font, an emitter type or an element that
+// does not exist) comes from the engine with no file named, often after
+// other files were opened for the script's sake.
+struct ScriptBeingRead
+{
+    Ogre::String name;   // as the resource group lists it
+    Ogre::String path;   // as lastOpened names it, once opened
+};
+thread_local ScriptBeingRead scriptBeingRead;
+
+class ScriptWatch : public Ogre::ResourceGroupListener
+{
+public:
+    void scriptParseStarted(const Ogre::String& name, bool&) override { scriptBeingRead = {name, ""}; }
+    void scriptParseEnded(const Ogre::String&, bool) override         { scriptBeingRead = {}; }
+};
 
 // Files the engine reads whole as text: its scripts, shaders and configuration.
 const std::set<Ogre::String> TEXT_EXTENSIONS = {
@@ -98,6 +117,8 @@ public:
         const std::uintmax_t largest = GuardedFiles::largestFileNamed(filename);
         const bool folder = mType == FOLDER_TYPE;
         lastOpened = (fs::path(mName) / filename).generic_string();
+        if (filename == scriptBeingRead.name)
+            scriptBeingRead.path = lastOpened;
         if (folder)
         {
             const fs::path path = fs::path(filename).is_absolute() ? fs::path(filename) : fs::path(mName) / filename;
@@ -290,6 +311,10 @@ Ogre::String GuardedFiles::namingLastFile(const Ogre::String& text, const Ogre::
     static const std::regex fileName("[A-Za-z0-9_-]\\.[A-Za-z][A-Za-z0-9]{0,9}\\b");
     if (lastOpened.empty() || std::regex_search(cause, fileName))
         return text;
+    const Ogre::String script = scriptBeingRead.path.empty() ? scriptBeingRead.name : scriptBeingRead.path;
+    if (!script.empty() && script != lastOpened)
+        return text + "\n(The script being read was " + quoted(script, 200) + "; the last file read, " +
+               quoted(lastOpened, 200) + ".)";
     return text + "\n(The last file read was " + quoted(lastOpened, 200) + ".)";
 }
 
@@ -308,6 +333,9 @@ void GuardedFiles::guardResourceFolders()
     // factories when its root shuts down. The root's own factories outlive
     // its archive manager.
     static std::vector<std::unique_ptr<GuardedArchiveFactory>> guards;
+    static ScriptWatch scriptWatch;
+    Ogre::ResourceGroupManager::getSingleton().removeResourceGroupListener(&scriptWatch);
+    Ogre::ResourceGroupManager::getSingleton().addResourceGroupListener(&scriptWatch);
     auto& factories = Factories::of(Ogre::ArchiveManager::getSingleton());
     for (const char* type : {"FileSystem", "Zip"})
     {

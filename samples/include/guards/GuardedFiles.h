@@ -36,7 +36,8 @@ namespace GuardedFiles
 
     // `text` with the last file opened added, when `cause` (the text's own
     // explanation, without the engine's source file and line) names no
-    // file at all.
+    // file at all; and the script being read, when the error arose in
+    // one and another file was opened for it since.
     Ogre::String namingLastFile(const Ogre::String& text, const Ogre::String& cause);
 
     // Writes `content` to a new file beside `path` and renames it over
@@ -57,7 +58,8 @@ namespace GuardedFiles
     void failWritesBeyondSizeLimit();
 
     // From now on every folder and zip of resources opens its files through
-    // these checks, and its scripts through GuardedScripts's. Call it after
+    // these checks, and its scripts through GuardedScripts's; the script
+    // being read is noted for namingLastFile. Call it after
     // the engine root is made and before the first resource location is
     // added.
     void guardResourceFolders();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace
@@ -40,6 +41,7 @@ struct Range
     double      least;
     double      most;
     bool        aboveLeast; // least itself is refused too
+    bool        belowMost;  // most itself is refused too
     bool        zeroToo;    // 0 is accepted besides the range (the engine's "unset")
 };
 
@@ -53,49 +55,49 @@ const double LARGEST_OVERLAY_ZORDER = 650;
 const double LARGEST_TEXTURE_SHEET_EDGE = 255;
 
 const Range RANGES[] = {
-    // object            key                         count first last  least  most     above  zero
-    {"particle_system", "particle_width",            0, 0, ALL, 0, ANY, false, false},
-    {"particle_system", "particle_height",           0, 0, ALL, 0, ANY, false, false},
-    {"particle_system", "quota",                     0, 0, ALL, 0, double(InputLimits::LARGEST_PARTICLE_QUOTA), false, false},
-    {"particle_system", "emit_emitter_quota",        0, 0, ALL, 0, double(InputLimits::LARGEST_PARTICLE_QUOTA), false, false},
-    {"particle_system", "iteration_interval",        0, 0, ALL, InputLimits::SMALLEST_ITERATION_INTERVAL, ANY, false, true},
-    {"particle_system", "nonvisible_update_timeout", 0, 0, ALL, 0, ANY, false, false},
-    {"particle_system", "texture_sheet_size",        2, 0, ALL, 1, LARGEST_TEXTURE_SHEET_EDGE, false, false},
-    {"emitter",         "time_to_live",              0, 0, ALL, 0, ANY, false, false},
-    {"emitter",         "time_to_live_min",          0, 0, ALL, 0, ANY, false, false},
-    {"emitter",         "time_to_live_max",          0, 0, ALL, 0, ANY, false, false},
-    {"emitter",         "duration",                  0, 0, ALL, 0, ANY, false, false},
-    {"emitter",         "duration_min",              0, 0, ALL, 0, ANY, false, false},
-    {"emitter",         "duration_max",              0, 0, ALL, 0, ANY, false, false},
-    {"emitter",         "repeat_delay",              0, 0, ALL, 0, ANY, false, false},
-    {"emitter",         "repeat_delay_min",          0, 0, ALL, 0, ANY, false, false},
-    {"emitter",         "repeat_delay_max",          0, 0, ALL, 0, ANY, false, false},
-    {"emitter",         "emission_rate",             0, 0, ALL, 0, ANY, false, false},
-    {"emitter",         "width",                     0, 0, ALL, 0, ANY, false, false},
-    {"emitter",         "height",                    0, 0, ALL, 0, ANY, false, false},
-    {"emitter",         "depth",                     0, 0, ALL, 0, ANY, false, false},
+    // object            key                         count first last  least  most     above  below  zero
+    {"particle_system", "particle_width",            0, 0, ALL, 0, ANY, false, false, false},
+    {"particle_system", "particle_height",           0, 0, ALL, 0, ANY, false, false, false},
+    {"particle_system", "quota",                     0, 0, ALL, 0, double(InputLimits::LARGEST_PARTICLE_QUOTA), false, false, false},
+    {"particle_system", "emit_emitter_quota",        0, 0, ALL, 0, double(InputLimits::LARGEST_PARTICLE_QUOTA), false, false, false},
+    {"particle_system", "iteration_interval",        0, 0, ALL, InputLimits::SMALLEST_ITERATION_INTERVAL, ANY, false, false, true},
+    {"particle_system", "nonvisible_update_timeout", 0, 0, ALL, 0, ANY, false, false, false},
+    {"particle_system", "texture_sheet_size",        2, 0, ALL, 1, LARGEST_TEXTURE_SHEET_EDGE, false, false, false},
+    {"emitter",         "time_to_live",              0, 0, ALL, 0, ANY, false, false, false},
+    {"emitter",         "time_to_live_min",          0, 0, ALL, 0, ANY, false, false, false},
+    {"emitter",         "time_to_live_max",          0, 0, ALL, 0, ANY, false, false, false},
+    {"emitter",         "duration",                  0, 0, ALL, 0, ANY, false, false, false},
+    {"emitter",         "duration_min",              0, 0, ALL, 0, ANY, false, false, false},
+    {"emitter",         "duration_max",              0, 0, ALL, 0, ANY, false, false, false},
+    {"emitter",         "repeat_delay",              0, 0, ALL, 0, ANY, false, false, false},
+    {"emitter",         "repeat_delay_min",          0, 0, ALL, 0, ANY, false, false, false},
+    {"emitter",         "repeat_delay_max",          0, 0, ALL, 0, ANY, false, false, false},
+    {"emitter",         "emission_rate",             0, 0, ALL, 0, ANY, false, false, false},
+    {"emitter",         "width",                     0, 0, ALL, 0, ANY, false, false, false},
+    {"emitter",         "height",                    0, 0, ALL, 0, ANY, false, false, false},
+    {"emitter",         "depth",                     0, 0, ALL, 0, ANY, false, false, false},
     // Hollow ellipsoid and ring: the hole as a fraction of the whole.
-    {"emitter",         "inner_width",               0, 0, ALL, 0, 1, true, false},
-    {"emitter",         "inner_height",              0, 0, ALL, 0, 1, true, false},
-    {"emitter",         "inner_depth",               0, 0, ALL, 0, 1, true, false},
-    {"pass",            "iteration",                 0, 0, ALL, 1, InputLimits::LARGEST_PASS_ITERATIONS, false, false},
-    {"texture_unit",    "tex_coord_set",             0, 0, ALL, 0, LAST_TEXTURE_COORD_SET, false, false},
-    {"overlay",         "zorder",                    0, 0, ALL, 0, LARGEST_OVERLAY_ZORDER, false, false},
+    {"emitter",         "inner_width",               0, 0, ALL, 0, 1, true, true, false},
+    {"emitter",         "inner_height",              0, 0, ALL, 0, 1, true, true, false},
+    {"emitter",         "inner_depth",               0, 0, ALL, 0, 1, true, true, false},
+    {"pass",            "iteration",                 0, 0, ALL, 1, InputLimits::LARGEST_PASS_ITERATIONS, false, false, false},
+    {"texture_unit",    "tex_coord_set",             0, 0, ALL, 0, LAST_TEXTURE_COORD_SET, false, false, false},
+    {"overlay",         "zorder",                    0, 0, ALL, 0, LARGEST_OVERLAY_ZORDER, false, false, false},
     // A panel's tiling: the texture layer, then the tiles across and down.
-    {"overlay_element", "tiling",                    3, 0, 0, 0, LAST_TEXTURE_COORD_SET, false, false},
-    {"overlay_element", "tiling",                    3, 1, 2, 0, ANY, true, false},
-    {"overlay_element", "uv_coords",                 4, 0, ALL, -ANY, ANY, false, false},
-    {"overlay_element", "border_size",               4, 0, ALL, -ANY, ANY, false, false},
-    {"overlay_element", "border_left_uv",            4, 0, ALL, -ANY, ANY, false, false},
-    {"overlay_element", "border_right_uv",           4, 0, ALL, -ANY, ANY, false, false},
-    {"overlay_element", "border_top_uv",             4, 0, ALL, -ANY, ANY, false, false},
-    {"overlay_element", "border_bottom_uv",          4, 0, ALL, -ANY, ANY, false, false},
-    {"overlay_element", "border_topleft_uv",         4, 0, ALL, -ANY, ANY, false, false},
-    {"overlay_element", "border_topright_uv",        4, 0, ALL, -ANY, ANY, false, false},
-    {"overlay_element", "border_bottomleft_uv",      4, 0, ALL, -ANY, ANY, false, false},
-    {"overlay_element", "border_bottomright_uv",     4, 0, ALL, -ANY, ANY, false, false},
-    {"font",            "size",                      0, 0, ALL, 0, InputLimits::LARGEST_FONT_SIZE, true, false},
-    {"font",            "resolution",                0, 0, ALL, 1, InputLimits::LARGEST_FONT_RESOLUTION, false, false},
+    {"overlay_element", "tiling",                    3, 0, 0, 0, LAST_TEXTURE_COORD_SET, false, false, false},
+    {"overlay_element", "tiling",                    3, 1, 2, 0, ANY, true, false, false},
+    {"overlay_element", "uv_coords",                 4, 0, ALL, -ANY, ANY, false, false, false},
+    {"overlay_element", "border_size",               4, 0, ALL, -ANY, ANY, false, false, false},
+    {"overlay_element", "border_left_uv",            4, 0, ALL, -ANY, ANY, false, false, false},
+    {"overlay_element", "border_right_uv",           4, 0, ALL, -ANY, ANY, false, false, false},
+    {"overlay_element", "border_top_uv",             4, 0, ALL, -ANY, ANY, false, false, false},
+    {"overlay_element", "border_bottom_uv",          4, 0, ALL, -ANY, ANY, false, false, false},
+    {"overlay_element", "border_topleft_uv",         4, 0, ALL, -ANY, ANY, false, false, false},
+    {"overlay_element", "border_topright_uv",        4, 0, ALL, -ANY, ANY, false, false, false},
+    {"overlay_element", "border_bottomleft_uv",      4, 0, ALL, -ANY, ANY, false, false, false},
+    {"overlay_element", "border_bottomright_uv",     4, 0, ALL, -ANY, ANY, false, false, false},
+    {"font",            "size",                      0, 0, ALL, 0, InputLimits::LARGEST_FONT_SIZE, true, false, false},
+    {"font",            "resolution",                0, 0, ALL, 1, InputLimits::LARGEST_FONT_RESOLUTION, false, false, false},
 };
 
 // The points per inch of a font's size, and the engine's resolution when none is given.
@@ -105,6 +107,11 @@ const double POINTS_PER_INCH = 72;
 {
     OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
                 node.file + " line " + std::to_string(node.line) + ": " + problem, SOURCE);
+}
+
+[[noreturn]] void refuseAt(const Ogre::String& file, unsigned line, const Ogre::String& problem)
+{
+    OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, file + " line " + std::to_string(line) + ": " + problem, SOURCE);
 }
 
 Ogre::String shown(double value)
@@ -170,10 +177,10 @@ std::vector<std::pair<size_t, Number>> numbersOf(const Ogre::PropertyAbstractNod
     return numbers;
 }
 
-// Elements and containers of an overlay are all overlay elements.
+// Elements, containers and templates of an overlay are all overlay elements.
 Ogre::String kindOf(const Ogre::ObjectAbstractNode& object)
 {
-    if (object.cls == "element" || object.cls == "container")
+    if (object.cls == "element" || object.cls == "container" || object.cls == "template")
         return "overlay_element";
     return object.cls;
 }
@@ -196,14 +203,18 @@ void requireFinite(const Ogre::PropertyAbstractNode& key, const Number& number, 
 
 void requireInRange(const Ogre::PropertyAbstractNode& key, const Number& number, const Range& range)
 {
-    const double value = number.value;
+    // As the engine holds it, in single precision: 0.999999999 is 1 there,
+    // and 1e-320 is 0.
+    const double value = static_cast<float>(number.value);
     if (range.zeroToo && value == 0)
         return;
     const bool low = range.aboveLeast ? value <= range.least : value < range.least;
-    if (!low && value <= range.most)
+    const bool high = range.belowMost ? value >= range.most : value > range.most;
+    if (!low && !high)
         return;
     Ogre::String accepted = (range.aboveLeast ? "above " : "from ") + shown(range.least) +
-                            (range.aboveLeast ? " and at most " : " to ") + shown(range.most);
+                            (range.belowMost ? " and below " : range.aboveLeast ? " and at most " : " to ") +
+                            shown(range.most);
     if (range.zeroToo)
         accepted = "0, or " + accepted;
     refuse(*number.atom, key.name + " " + GuardedFiles::quoted(number.atom->value) + ": must be " + accepted);
@@ -278,10 +289,48 @@ void requireReadableGlyphs(const Ogre::ObjectAbstractNode& font)
                           shown(InputLimits::LARGEST_GLYPH_PIXELS) + " are allowed");
 }
 
+// Is `text` UTF-8, as the engine decodes text it shows? Overlong forms,
+// surrogates and code points beyond Unicode are refused too.
+bool isUtf8(const Ogre::String& text)
+{
+    for (size_t at = 0; at < text.size();)
+    {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+        if (length == 0 || at + length > text.size())
+            return false;
+        std::uint32_t point = length == 1 ? lead : lead & (0x7f >> length);
+        for (size_t i = 1; i < length; ++i)
+        {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            if ((next & 0xc0) != 0x80)
+                return false;
+            point = point << 6 | (next & 0x3f);
+        }
+        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < least[length] || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 void checkKey(const Ogre::String& kind, const Ogre::PropertyAbstractNode& key)
 {
     if (TEXT_KEYS.count(key.name))
+    {
+        for (const Ogre::AbstractNodePtr& value : key.values)
+            if (value->type == Ogre::ANT_ATOM && !isUtf8(value->getValue()))
+            {
+                // Shown as text that the error box can show: bytes beyond ASCII as '?'.
+                Ogre::String shownText = GuardedFiles::quoted(value->getValue());
+                for (char& c : shownText)
+                    if (static_cast<unsigned char>(c) >= 0x80)
+                        c = '?';
+                refuse(*value, key.name + " " + shownText + " is not UTF-8 text");
+            }
         return;
+    }
     const auto numbers = numbersOf(key);
     for (const Range& range : RANGES)
     {
@@ -305,6 +354,21 @@ void checkKey(const Ogre::String& kind, const Ogre::PropertyAbstractNode& key)
         requireFinite(key, number.second);
 }
 
+// Is an overlay element a text area: "overlay_element Name TextArea", or
+// "element TextArea(Name)", or "template element TextArea(Name)"?
+bool isTextArea(const Ogre::ObjectAbstractNode& element)
+{
+    const auto named = [](const Ogre::String& word) {
+        return word == "TextArea" || Ogre::StringUtil::startsWith(word, "TextArea(", false);
+    };
+    if (named(element.name))
+        return true;
+    for (const Ogre::AbstractNodePtr& value : element.values)
+        if (value->type == Ogre::ANT_ATOM && named(value->getValue()))
+            return true;
+    return false;
+}
+
 // Nesting is bounded by requireShallowNesting before the engine parses.
 void checkObject(const Ogre::ObjectAbstractNode& object)
 {
@@ -318,13 +382,217 @@ void checkObject(const Ogre::ObjectAbstractNode& object)
     }
     if (kind == "font")
         requireReadableGlyphs(object);
+    // The engine reads a text area's font back when it copies the area
+    // (from a template, say), and one without a font crashes it there.
+    if (kind == "overlay_element" && isTextArea(object) && !keyOf(object, "font_name"))
+        refuse(object, described("text area", object) + " gives no font_name");
 }
 
+// Variables of a script, "set $name value", are expanded where they are
+// used, variables in the value included: the engine descends one call a
+// level, without end where a value uses its own variable, and copies every
+// word, so that each level that uses the one before twice doubles them.
+class VariableGuard
+{
+public:
+    explicit VariableGuard(const Ogre::ConcreteNodeList& nodes) { collect(nodes); }
+
+    // Fails at the first use or value that expands too deep or too wide.
+    void check()
+    {
+        double words = 0;
+        for (const Ogre::ConcreteNode* use : uses)
+        {
+            words += wordsOf(use->token, *use, 1);
+            if (words > InputLimits::LARGEST_VARIABLE_EXPANSION)
+                refuseAt(use->file, use->line,
+                         "variables used up to here expand to more than " +
+                             shown(InputLimits::LARGEST_VARIABLE_EXPANSION) + " words");
+        }
+    }
+
+private:
+    void collect(const Ogre::ConcreteNodeList& nodes)
+    {
+        for (const Ogre::ConcreteNodePtr& node : nodes)
+        {
+            if (node->type == Ogre::CNT_VARIABLE_ASSIGN && node->children.size() == 2)
+                values[node->children.front()->token].push_back(node->children.back().get());
+            else if (node->type == Ogre::CNT_VARIABLE)
+                uses.push_back(node.get());
+            else
+                collect(node->children);
+        }
+    }
+
+    // Words that variable `name` expands to, used at `where`, `depth` levels down.
+    double wordsOf(const Ogre::String& name, const Ogre::ConcreteNode& where, int depth)
+    {
+        const auto found = values.find(name);
+        if (found == values.end())
+            return 1;               // the engine reports it undefined
+        if (expanding.count(name))
+            refuseAt(where.file, where.line, "variable " + GuardedFiles::quoted(name) + " is used in its own value");
+        if (depth > InputLimits::DEEPEST_VARIABLE_EXPANSION)
+            refuseAt(where.file, where.line, "variables are used in values of variables deeper than " +
+                                                 std::to_string(InputLimits::DEEPEST_VARIABLE_EXPANSION) + " levels");
+        const auto known = words.find(name);
+        if (known != words.end())
+            return known->second;
+        expanding.insert(name);
+        double most = 0;
+        for (const Ogre::ConcreteNode* value : found->second)
+        {
+            double total = 0;
+            for (const Ogre::String& word : Ogre::StringUtil::split(value->token))
+                total += word[0] == '$' ? wordsOf(word, *value, depth + 1) : 1;
+            most = std::max(most, total);
+        }
+        expanding.erase(name);
+        return words[name] = most;
+    }
+
+    std::map<Ogre::String, std::vector<const Ogre::ConcreteNode*>> values;  // each variable's, in every scope
+    std::vector<const Ogre::ConcreteNode*> uses;                            // outside values
+    std::map<Ogre::String, double>         words;                           // expanded so far
+    std::set<Ogre::String>                 expanding;                       // now, one inside the next
+};
+
+// Objects take in copies of the blocks of the objects they inherit
+// ("material b : a"), with what those inherited in turn: an object of two
+// bases that each inherit from the one before doubles the script at each
+// level, and a long chain grows it with the square of its length. Counted
+// here in words, as the engine would copy them, before it does.
+class InheritanceGuard
+{
+public:
+    explicit InheritanceGuard(const Ogre::ConcreteNodeList& nodes) : nodes(nodes) {}
+
+    // Fails at the object whose bases bring the script beyond the limit.
+    void check()
+    {
+        // Bases are found among the script's top-level objects, the last of
+        // a name; one not yet reached is taken in as written.
+        std::vector<double> written;
+        for (const Ogre::ConcreteNodePtr& node : nodes)
+        {
+            written.push_back(blockOf(*node));
+            if (const Ogre::ConcreteNode* name = nameOf(*node))
+                last[name->token] = written.size() - 1;
+        }
+        double total = 0;
+        for (const Ogre::ConcreteNodePtr& node : nodes)
+        {
+            double block = 0;
+            total += wordsOf(*node, block, written);
+            blocks.push_back(block);
+            if (total > InputLimits::LARGEST_INHERITED_SCRIPT)
+                refuseAt(node->file, node->line,
+                         "objects inherit so much that the script grows beyond " +
+                             shown(InputLimits::LARGEST_INHERITED_SCRIPT) + " words");
+        }
+    }
+
+private:
+    // The name of an object: after its kind, or after "abstract" and its kind.
+    static const Ogre::ConcreteNode* nameOf(const Ogre::ConcreteNode& node)
+    {
+        auto child = node.children.begin();
+        if (node.token == "abstract" && child != node.children.end())
+            ++child;
+        if (child == node.children.end() || ((*child)->type != Ogre::CNT_WORD && (*child)->type != Ogre::CNT_QUOTE))
+            return nullptr;
+        return child->get();
+    }
+
+    // Words of an object's block as written.
+    static double blockOf(const Ogre::ConcreteNode& node)
+    {
+        for (const Ogre::ConcreteNodePtr& child : node.children)
+            if (child->type == Ogre::CNT_LBRACE)
+                return wordsIn(*child) - 1;   // what the braces hold
+        return 0;
+    }
+
+    static double wordsIn(const Ogre::ConcreteNode& node)
+    {
+        double words = 1;
+        for (const Ogre::ConcreteNodePtr& child : node.children)
+            words += wordsIn(*child);
+        return words;
+    }
+
+    // Words of `node` once its objects have taken in their bases' blocks;
+    // `block`, those of its own block.
+    double wordsOf(const Ogre::ConcreteNode& node, double& block, const std::vector<double>& written) const
+    {
+        double words = 1, inherited = 0;
+        block = 0;
+        for (const Ogre::ConcreteNodePtr& child : node.children)
+        {
+            double inner = 0;
+            const double childWords = wordsOf(*child, inner, written);
+            words += childWords;
+            if (child->type == Ogre::CNT_LBRACE)
+                block = childWords - 1;
+            if (child->type == Ogre::CNT_COLON)
+                for (const Ogre::ConcreteNodePtr& base : child->children)
+                {
+                    const auto found = last.find(base->token);
+                    if (found == last.end())
+                        continue;   // imported, or missing: the engine reports that
+                    inherited += found->second < blocks.size() ? blocks[found->second] : written[found->second];
+                }
+        }
+        block += inherited;
+        return words + inherited;
+    }
+
+    const Ogre::ConcreteNodeList&  nodes;
+    std::map<Ogre::String, size_t> last;     // the index of the last top-level object of each name
+    std::vector<double>            blocks;   // words of each top-level object's block, bases taken in
+};
+
 // Sees each script after parsing, inheritance and variables, before the
-// engine applies it.
+// engine applies it; and, before those, the variables it uses and the
+// scripts it imports.
 class ValueGuard : public Ogre::ScriptCompilerListener
 {
 public:
+    void preConversion(Ogre::ScriptCompiler*, Ogre::ConcreteNodeListPtr nodes) override
+    {
+        imported.clear();
+        importedAt.clear();
+        script.clear();
+        for (const Ogre::ConcreteNodePtr& node : *nodes)
+        {
+            script = node->file;
+            if (node->type == Ogre::CNT_IMPORT && !node->children.empty())
+                importedAt[node->children.back()->token] = node->line;
+        }
+        VariableGuard(*nodes).check();
+        InheritanceGuard(*nodes).check();
+    }
+
+    // The engine reads an imported script, and the scripts that one
+    // imports, before it notes it as read: a script that imports itself, or
+    // one that imports it, is read again without end.
+    Ogre::ConcreteNodeListPtr importFile(Ogre::ScriptCompiler*, const Ogre::String& name) override
+    {
+        const auto at = importedAt.find(name);
+        const Ogre::String where = at == importedAt.end() ? script : script + " line " + std::to_string(at->second);
+        if (!imported.insert(name).second)
+            OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                        where + ": the import of " + GuardedFiles::quoted(name) + " comes back to a script importing it",
+                        SOURCE);
+        if (imported.size() > InputLimits::LARGEST_SCRIPT_IMPORTS)
+            OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                        where + ": imports reach more than " + std::to_string(InputLimits::LARGEST_SCRIPT_IMPORTS) +
+                            " scripts, the last " + GuardedFiles::quoted(name),
+                        SOURCE);
+        return nullptr;   // the engine reads it
+    }
+
     bool postConversion(Ogre::ScriptCompiler*, const Ogre::AbstractNodeListPtr& nodes) override
     {
         for (const Ogre::AbstractNodePtr& node : *nodes)
@@ -332,6 +600,11 @@ public:
                 checkObject(static_cast<const Ogre::ObjectAbstractNode&>(*node));
         return true;
     }
+
+private:
+    Ogre::String                   script;      // compiled now
+    std::set<Ogre::String>         imported;    // by it, directly or not
+    std::map<Ogre::String, unsigned> importedAt; // the lines of its own imports
 };
 }
 

@@ -60,6 +60,24 @@ namespace InputLimits
     // a level, so a few thousand levels overflow its stack; ours nest at
     // most four deep (a texture unit in a pass in a technique in a material).
     const int            DEEPEST_SCRIPT_NESTING = 64;
+    // Variables ("set $name value") expanded where they are used: the
+    // engine descends one call for each variable used in the value of
+    // another, without end where a value uses its own variable, and copies
+    // every word, so that values using the one before twice double at each
+    // level. Ours use none.
+    const int            DEEPEST_VARIABLE_EXPANSION = 64;     // levels
+    const double         LARGEST_VARIABLE_EXPANSION = 65536;  // words, all uses in a script together
+    // Words of a script once its objects have taken in copies of the
+    // objects they inherit ("material b : a"), each with what it inherited
+    // in turn: two bases that inherit from the one before double it at each
+    // level. The engine keeps a few hundred bytes a word; a 1 MiB script
+    // holds about 200000 as written. Ours inherit nothing.
+    const double         LARGEST_INHERITED_SCRIPT = 1 << 19;
+    // Scripts imported by one script, directly or through others. The
+    // engine reads each import, and what it imports, one call a level
+    // before it notes it as read, so that imports in a loop never end.
+    // Ours import none.
+    const std::size_t    LARGEST_SCRIPT_IMPORTS = 64;
     // Any number a script gives. The engine computes in single precision
     // and asserts on what turns infinite or not a number, such as a
     // particle's bounding box; products of a few numbers up to a million
