@@ -91,35 +91,6 @@ cases=(
   "emitter of a type there is not         | after  | edit media/ship/jet.particle '18s/emitter Point/emitter Nowhere/' | The script being read was media/ship/jet.particle"
 )
 
-# A script's variables and objects that multiply it, level after level,
-# or without end; and a text area that the engine cannot copy.
-variable_in_itself() {
-  printf '%s\n' 'material Itself' '{' '    set $a "$a"' '    technique { pass { ambient $a } }' '}' |
-    append media/general/sky.material
-}
-
-variables_doubling() {
-  local level
-  {
-    printf '%s\n' 'material Doubled' '{' '    set $v0 "1"'
-    for level in $(seq 1 30); do echo "    set \$v$level \"\$v$((level - 1)) \$v$((level - 1))\""; done
-    printf '%s\n' '    technique { pass { ambient $v30 } }' '}'
-  } | append media/general/sky.material
-}
-
-bases_doubling() {
-  local level
-  {
-    echo 'material Doubled0 { technique { pass { lighting off } } }'
-    for level in $(seq 1 30); do echo "material Doubled$level : Doubled$((level - 1)) Doubled$((level - 1)) { }"; done
-  } | append media/general/sky.material
-}
-
-text_area_copied() {
-  printf '%s\n' 'template container Panel(Plate)' '{' '    element TextArea(Plate/Text)' '    {' '    }' '}' \
-    'template container Panel(Copy) : Plate' '{' '}' | append media/bootstrap/loading.overlay
-}
-
 long_path() {
   { echo "[General]"; printf 'FileSystem=media/%030000d\n' 0; } | replace resources.cfg
 }

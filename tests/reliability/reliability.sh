@@ -223,3 +223,32 @@ struct.pack_into("<I", data, mesh + 2, length + len(levels))
 open(path, "wb").write(data)
 PYTHON
 }
+
+# A script's variables and objects that multiply it, level after level,
+# or without end; and a text area that the engine cannot copy.
+variable_in_itself() {
+  printf '%s\n' 'material Itself' '{' '    set $a "$a"' '    technique { pass { ambient $a } }' '}' |
+    append media/general/sky.material
+}
+
+variables_doubling() {
+  local level
+  {
+    printf '%s\n' 'material Doubled' '{' '    set $v0 "1"'
+    for level in $(seq 1 30); do echo "    set \$v$level \"\$v$((level - 1)) \$v$((level - 1))\""; done
+    printf '%s\n' '    technique { pass { ambient $v30 } }' '}'
+  } | append media/general/sky.material
+}
+
+bases_doubling() {
+  local level
+  {
+    echo 'material Doubled0 { technique { pass { lighting off } } }'
+    for level in $(seq 1 30); do echo "material Doubled$level : Doubled$((level - 1)) Doubled$((level - 1)) { }"; done
+  } | append media/general/sky.material
+}
+
+text_area_copied() {
+  printf '%s\n' 'template container Panel(Plate)' '{' '    element TextArea(Plate/Text)' '    {' '    }' '}' \
+    'template container Panel(Copy) : Plate' '{' '}' | append media/bootstrap/loading.overlay
+}

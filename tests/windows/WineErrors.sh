@@ -22,6 +22,8 @@ cases=(
   "pass drawn a billion times             | after  | edit media/general/sky.material 's/^\( *\)lighting .*/&\n\1iteration 1000000000/' | sky.material line 36: iteration 1000000000"
   "ship mesh asks for 40 million vertices | after  | mesh_vertices media/ship/VLN-002.mesh 40000000                       | VLN-002.mesh asks for 40000000 vertices"
   "font file that is not a font           | after  | garbage media/bootstrap/DejaVuSans.ttf                               | DejaVuSans.ttf"
+  "material variable used in its own value | after | variable_in_itself                                                   | sky.material line 58: variable \$a is used in its own value"
+  "ship mesh bounds that are no box       | after  | mesh_bounds media/ship/VLN-002.mesh 1 1 1 -1 -1 -1 2                 | VLN-002.mesh gives bounds that are no box"
 )
 
 for row in "${cases[@]}"; do

@@ -9,7 +9,11 @@
 // emitter's speed that is not a number, would abort the program. Every
 // number a script gives is checked for being finite and within the limits
 // of InputLimits.h, some against the narrower range the engine accepts for
-// that key, and refused with the script's file, line, key and value.
+// that key (compared in single precision, as the engine holds it), and
+// refused with the script's file, line, key and value. Before the engine
+// expands them, a script's variables, imports and inheritance are held to
+// limits too: each can make its compiler descend without end or copy the
+// script many times over.
 namespace GuardedScripts
 {
     // Fails, naming `file` and the line, when blocks nest deeper than
@@ -21,7 +25,8 @@ namespace GuardedScripts
     bool isScript(const Ogre::String& file);
 
     // From now on every script is checked after the engine has parsed it
-    // and before it is applied. Call it after the engine root is made and
+    // (its variables, imports and inheritance before the engine expands
+    // them) and before it is applied. Call it after the engine root is made and
     // before the resource groups are initialised.
     void guardScriptValues();
 }
