@@ -4,6 +4,7 @@
 #include "InputLimits.h"
 
 #include <OgreException.h>
+#include <OgreGpuProgramManager.h>
 #include <OgreScriptCompiler.h>
 #include <OgreStringConverter.h>
 
@@ -553,6 +554,46 @@ private:
     std::vector<double>            blocks;   // words of each top-level object's block, bases taken in
 };
 
+// GLSL programs take their parameters by name only: the engine sets up no
+// index for them, and asserts on a parameter given by index.
+const std::set<Ogre::String> NAMED_PARAMETER_LANGUAGES = {"glsl", "glsles", "glslang"};
+
+// A program's language: given in this script, or of a program made before.
+Ogre::String languageOf(const Ogre::String& program, const std::map<Ogre::String, Ogre::String>& inScript)
+{
+    const auto found = inScript.find(program);
+    if (found != inScript.end())
+        return found->second;
+    Ogre::GpuProgramManager* programs = Ogre::GpuProgramManager::getSingletonPtr();
+    const Ogre::GpuProgramPtr made = programs ? programs->getByName(program, Ogre::RGN_AUTODETECT) : nullptr;
+    return made ? made->getLanguage() : "";
+}
+
+// Fails at the first parameter given by index to a program that takes them
+// by name, in its defaults or in a pass's reference to it.
+void requireNamedParameters(const Ogre::AbstractNodeList& nodes, const std::map<Ogre::String, Ogre::String>& languages,
+                            const Ogre::String& program)
+{
+    for (const Ogre::AbstractNodePtr& node : nodes)
+    {
+        if (node->type == Ogre::ANT_PROPERTY)
+        {
+            const auto& key = static_cast<const Ogre::PropertyAbstractNode&>(*node);
+            if (!program.empty() && key.name == "param_indexed" &&
+                NAMED_PARAMETER_LANGUAGES.count(languageOf(program, languages)))
+                refuse(key, key.name + ": the program " + GuardedFiles::quoted(program) +
+                                " is in GLSL, whose parameters are given by name (param_named)");
+            continue;
+        }
+        if (node->type != Ogre::ANT_OBJECT)
+            continue;
+        const auto& object = static_cast<const Ogre::ObjectAbstractNode&>(*node);
+        const bool isProgram = Ogre::StringUtil::endsWith(object.cls, "_program", false) ||
+                               Ogre::StringUtil::endsWith(object.cls, "_program_ref", false);
+        requireNamedParameters(object.children, languages, isProgram ? object.name : program);
+    }
+}
+
 // Sees each script after parsing, inheritance and variables, before the
 // engine applies it; and, before those, the variables it uses and the
 // scripts it imports.
@@ -595,9 +636,16 @@ public:
 
     bool postConversion(Ogre::ScriptCompiler*, const Ogre::AbstractNodeListPtr& nodes) override
     {
+        std::map<Ogre::String, Ogre::String> languages;   // of the programs this script makes
         for (const Ogre::AbstractNodePtr& node : *nodes)
             if (node->type == Ogre::ANT_OBJECT)
-                checkObject(static_cast<const Ogre::ObjectAbstractNode&>(*node));
+            {
+                const auto& object = static_cast<const Ogre::ObjectAbstractNode&>(*node);
+                checkObject(object);
+                if (Ogre::StringUtil::endsWith(object.cls, "_program", false) && !object.values.empty())
+                    languages[object.name] = object.values.front()->getValue();
+            }
+        requireNamedParameters(*nodes, languages, "");
         return true;
     }
 
