@@ -85,6 +85,7 @@ cases=(
   "materials doubling through two bases   | after  | bases_doubling                                                 | sky.material line 71: objects inherit so much that the script grows beyond 524288 words"
   "text area without a font, copied       | after  | text_area_copied                                               | loading.overlay line 81: text area TextArea(Plate/Text) gives no font_name"
   "GLSL program given a parameter by index | after | edit media/general/sky.material 's/param_named faces int 0/param_indexed 0 float4 1 2 3 4/' | sky.material line 25: param_indexed: the program Examples/MorningSkyBox/Fragment is in GLSL"
+  "particle system going on after its block | after | block_before_the_end                                         | jet.particle line 62: the block opened here does not end its statement particle_system"
   "caption that is not UTF-8              | after  | edit media/bootstrap/loading.overlay 's/\"Loading...\"/\"Load\\xff\\xfeing\"/' | loading.overlay line 30: caption Load??ing is not UTF-8 text"
   # Faults found inside the engine, whose own message names no file.
   "font file that is not a font           | after  | garbage media/bootstrap/DejaVuSans.ttf                         | media/bootstrap/DejaVuSans.ttf"

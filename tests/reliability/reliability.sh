@@ -252,3 +252,10 @@ text_area_copied() {
   printf '%s\n' 'template container Panel(Plate)' '{' '    element TextArea(Plate/Text)' '    {' '    }' '}' \
     'template container Panel(Copy) : Plate' '{' '}' | append media/bootstrap/loading.overlay
 }
+
+# A particle system whose statement goes on after its block (a quote right
+# after the closing brace), with a variable used inside.
+block_before_the_end() {
+  printf '%s\n' 'particle_system Broken' '{' '    emitter Point' '    {' '        angle $spread' '    }' "}'" |
+    append media/ship/jet.particle
+}

@@ -389,6 +389,28 @@ void checkObject(const Ogre::ObjectAbstractNode& object)
         refuse(object, described("text area", object) + " gives no font_name");
 }
 
+// The engine makes a statement an object when it ends in a block, "{ }";
+// one with a block before its end becomes a property, and the objects in
+// that block then have a property for their parent, which the engine's
+// lookup of variables takes for an object and reads beyond.
+void requireBlocksLast(const Ogre::ConcreteNodeList& nodes)
+{
+    for (const Ogre::ConcreteNodePtr& node : nodes)
+    {
+        const Ogre::ConcreteNodeList& parts = node->children;
+        size_t place = 0;
+        for (const Ogre::ConcreteNodePtr& part : parts)
+        {
+            const bool ends = place + 2 == parts.size() && parts.back()->type == Ogre::CNT_RBRACE;
+            if (part->type == Ogre::CNT_LBRACE && !ends)
+                refuseAt(part->file, part->line,
+                         "the block opened here does not end its statement " + GuardedFiles::quoted(node->token));
+            ++place;
+        }
+        requireBlocksLast(parts);
+    }
+}
+
 // Variables of a script, "set $name value", are expanded where they are
 // used, variables in the value included: the engine descends one call a
 // level, without end where a value uses its own variable, and copies every
@@ -611,6 +633,7 @@ public:
             if (node->type == Ogre::CNT_IMPORT && !node->children.empty())
                 importedAt[node->children.back()->token] = node->line;
         }
+        requireBlocksLast(*nodes);
         VariableGuard(*nodes).check();
         InheritanceGuard(*nodes).check();
     }
