@@ -3,6 +3,7 @@
 #include <Ogre.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace
@@ -94,17 +95,33 @@ JetSound::JetSound(const Ogre::String& fileName, const Ogre::String& group)
     std::vector<std::uint8_t> bytes(stream->size());
     if (stream->read(bytes.data(), bytes.size()) != bytes.size())
         refuse(fileName, "it could not be read whole");
-    loop = sound::startLoop(parseWave(bytes, fileName));
+    opening = std::async(std::launch::async, [recording = parseWave(bytes, fileName)] {
+        OpenedDevice opened;
+        opened.loop = sound::startLoop(recording, opened.logLines);
+        return opened;
+    });
 }
 
 JetSound::~JetSound()
 {
+    if (opening.valid())
+        takeOpenedDevice();
     sound::stopLoop(loop);
+}
+
+void JetSound::takeOpenedDevice()
+{
+    OpenedDevice opened = opening.get();
+    loop = opened.loop;
+    for (const Ogre::String& line : opened.logLines)
+        Ogre::LogManager::getSingleton().logMessage(line);
 }
 
 void JetSound::update(Ogre::Real seconds, bool driven, const Ogre::Vector3& shipPosition,
                       const Ogre::Vector3& earPosition, const Ogre::Quaternion& earOrientation)
 {
+    if (opening.valid() && opening.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        takeOpenedDevice();
     const Ogre::Real step = seconds / RAMP_SECONDS;
     currentLevel = Ogre::Math::Clamp<Ogre::Real>(currentLevel + (driven ? step : -step), 0, 1);
     // The camera looks along its -Z with its +Y up.

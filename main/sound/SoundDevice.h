@@ -24,8 +24,10 @@ namespace sound
     class Loop;
 
     // Opens the default device and starts the recording in a loop, silent
-    // until set. Null, with one line in the log, when no device plays.
-    Loop* startLoop(const Recording& recording);
+    // until set. Null when no device plays. It touches nothing of the
+    // engine, so it may run on a thread of its own: what the log should say
+    // about the device (one line when there is none) goes to `logLines`.
+    Loop* startLoop(const Recording& recording, std::vector<Ogre::String>& logLines);
 
     // Pitch (1 as recorded), gain (0 silent, 1 as recorded), where the
     // sound is, and the ear: where it is, where it looks and which way is up.

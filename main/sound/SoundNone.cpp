@@ -1,7 +1,5 @@
 #include "SoundDevice.h"
 
-#include <OgreLogManager.h>
-
 // This build has no sound library: the demo flies silent.
 namespace sound
 {
@@ -9,9 +7,9 @@ namespace sound
     {
     };
 
-    Loop* startLoop(const Recording&)
+    Loop* startLoop(const Recording&, std::vector<Ogre::String>& logLines)
     {
-        Ogre::LogManager::getSingleton().logMessage("Sound: this build plays no sound; the jet is silent");
+        logLines.push_back("Sound: this build plays no sound; the jet is silent");
         return nullptr;
     }
 

@@ -1,6 +1,5 @@
 #include "SoundDevice.h"
 
-#include <OgreLogManager.h>
 #include <al.h>
 #include <alc.h>
 
@@ -9,11 +8,6 @@ namespace
     // Within this distance the sound is heard at its full gain; the chase
     // camera trails the ship by about 75 units.
     const ALfloat FULL_GAIN_DISTANCE = 150;
-
-    void log(const Ogre::String& line)
-    {
-        Ogre::LogManager::getSingleton().logMessage(line);
-    }
 }
 
 namespace sound
@@ -27,12 +21,12 @@ namespace sound
         ALuint       source  = 0;
     };
 
-    Loop* startLoop(const Recording& recording)
+    Loop* startLoop(const Recording& recording, std::vector<Ogre::String>& logLines)
     {
         ALCdevice* device = alcOpenDevice(nullptr);
         if (!device)
         {
-            log("Sound: no sound device could be opened; the jet is silent");
+            logLines.push_back("Sound: no sound device could be opened; the jet is silent");
             return nullptr;
         }
         ALCcontext* context = alcCreateContext(device, nullptr);
@@ -41,7 +35,7 @@ namespace sound
             if (context)
                 alcDestroyContext(context);
             alcCloseDevice(device);
-            log("Sound: the sound device would not play; the jet is silent");
+            logLines.push_back("Sound: the sound device would not play; the jet is silent");
             return nullptr;
         }
 
@@ -62,8 +56,8 @@ namespace sound
         alSourcef(loop->source, AL_GAIN, 0);
         alSourcePlay(loop->source);
         if (alGetError() != AL_NO_ERROR)
-            log("Sound: the device refused the jet's sound; it may stay silent");
-        log(Ogre::String("Sound: the jet plays on \"") + alcGetString(device, ALC_DEVICE_SPECIFIER) + "\"");
+            logLines.push_back("Sound: the device refused the jet's sound; it may stay silent");
+        logLines.push_back(Ogre::String("Sound: the jet plays on \"") + alcGetString(device, ALC_DEVICE_SPECIFIER) + "\"");
         return loop;
     }
 

@@ -21,6 +21,16 @@ wait_frames() {
   fail "the demo stopped drawing frames"
 }
 
+# Waits up to 10 seconds for a line of Ogre.log that matches $1.
+wait_for_log() {
+  local i
+  for i in $(seq 1 100); do
+    grep -q "$1" Ogre.log && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Starts the probe in a fresh workspace and waits until it flies.
 start_probe() {
   e2e_workspace "$1"
@@ -44,7 +54,7 @@ horizontal_move() {
     printf "%.3f %.4f\n", d, (d > 0 ? (dx * $8 + dz * $10) / (d * n) : 0) }'
 }
 
-echo "== Holding W flies the ship forward along its nose, with the jet on"
+echo "== Holding W flies the ship forward along its nose, with the jet on; the log says once what the sound does"
 start_probe flight-forward
 before=$(last_frame)
 xdotool keydown w
@@ -56,6 +66,9 @@ after=$(last_frame)
 read -r distance alignment <<<"$(horizontal_move "$before" "$after")"
 awk -v d="$distance" 'BEGIN { exit !(d > 20) }' || fail "the ship moved only $distance units"
 awk -v a="$alignment" 'BEGIN { exit !(a > 0.999) }' || fail "the move is off the nose (cosine $alignment)"
+# Whether a device plays or not, the log says so once.
+wait_for_log 'Sound:' || fail "nothing in the log about the sound"
+[ "$(grep -c 'Sound:' Ogre.log)" -eq 1 ] || fail "more than one line about the sound: $(grep Sound: Ogre.log)"
 grep '^frame' flight.log | awk '$14 == 1' | grep -q . || fail "the jet never showed"
 [ "$(last_frame | awk '{ print $14 }')" = "0" ] || fail "the jet still shows after the release"
 stop_probe
@@ -94,7 +107,8 @@ printf '[general]\ndrivers = wave\n[wave]\nfile = %s\n' "$PWD/jet-recording.wav"
 ALSOFT_CONF="$PWD/alsoft.conf" "$probe" >flight.log 2>err.txt & pid=$!
 wid=$(wait_for_window "OGRE Render Window" 60) || fail "no render window"
 wait_frames 5
-grep -q 'Sound: the jet plays' Ogre.log || fail "no sound device: $(grep Sound: Ogre.log)"
+# The device opens beside the first frames; the jet plays once it has.
+wait_for_log 'Sound: the jet plays' || fail "no sound device: $(grep Sound: Ogre.log)"
 now() { date +%s.%N; }
 sleep 1.5
 w_down=$(now); xdotool keydown w; sleep 2
