@@ -104,15 +104,14 @@ const Range RANGES[] = {
 // The points per inch of a font's size, and the engine's resolution when none is given.
 const double POINTS_PER_INCH = 72;
 
-[[noreturn]] void refuse(const Ogre::AbstractNode& node, const Ogre::String& problem)
-{
-    OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
-                node.file + " line " + std::to_string(node.line) + ": " + problem, SOURCE);
-}
-
 [[noreturn]] void refuseAt(const Ogre::String& file, unsigned line, const Ogre::String& problem)
 {
     OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, file + " line " + std::to_string(line) + ": " + problem, SOURCE);
+}
+
+[[noreturn]] void refuse(const Ogre::AbstractNode& node, const Ogre::String& problem)
+{
+    refuseAt(node.file, node.line, problem);
 }
 
 Ogre::String shown(double value)
