@@ -12,7 +12,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 #   layer      folders                  stands on
-set(layer_guards_folders     samples/include/guards)
+set(layer_guards_folders     guards)
 set(layer_guards_uses        "")
 set(layer_framework_folders  samples/include)
 set(layer_framework_uses     guards)

@@ -108,6 +108,31 @@ namespace InputLimits
     // its accents and Greek fit; ours have 95.
     const double         LARGEST_FONT_CODE_POINTS = 512;
 
+    // ---- Flight files (docs/flight-files.md)
+    // A minute of flight takes about 150 KB; 64 MiB hold hours of it. The
+    // file is read whole, and each of its events takes 20 bytes in memory.
+    const std::uintmax_t LARGEST_FLIGHT_FILE  = 64u << 20;
+    // The longest line the program writes has about 120 characters.
+    const std::size_t    LONGEST_FLIGHT_LINE  = 256;
+    // A frame's time step in seconds: a stalled machine or a dragged window
+    // gives a few seconds; a frame of more than a minute is no flight's.
+    const double         LONGEST_TIME_STEP    = 60;
+    // Where the ship and its camera may be, in world units from the origin
+    // along each axis: ten times the largest terrain; beyond it positions in
+    // single precision resolve less than a unit.
+    const double         FARTHEST_POSITION    = 1e6;
+    // The keys' or the pad's velocity, units a second: ours is at most 283.
+    const double         FASTEST_VELOCITY     = 1e5;
+    // Mouse motion in one event, in the mouse's own units: more than a
+    // sweep across the largest window.
+    const int            LARGEST_MOUSE_MOTION = 65536;
+    // Numbers of keys (the input library's key codes), mouse buttons, and
+    // a pad's axes and buttons.
+    const int            LARGEST_KEY_CODE     = 255;
+    const int            LARGEST_MOUSE_BUTTON = 7;
+    const int            LARGEST_PAD_AXIS     = 63;
+    const int            LARGEST_PAD_BUTTON   = 127;
+
     // ---- Video modes
     // The smallest window the loading screen and the flight can be shown
     // in; the largest edge the X server and OpenGL make a window of.
