@@ -158,3 +158,8 @@ Ogre::Real JetSound::gain() const
 {
     return muted ? 0 : GAIN_AT_REST + (GAIN_AT_FULL - GAIN_AT_REST) * currentLevel;
 }
+
+void JetSound::setLevel(Ogre::Real level)
+{
+    currentLevel = Ogre::Math::Clamp<Ogre::Real>(level, 0, 1);
+}

@@ -32,6 +32,7 @@ public:
                 const Ogre::Vector3& earPosition, const Ogre::Quaternion& earOrientation);
 
     void        toggleMute();                 // M
+    void        setLevel(Ogre::Real level);   // 0 to 1: a replay starts where its recording did
     bool        isMuted() const;
     bool        isAudible() const;            // a device plays it (not while it opens)
     Ogre::Real  level() const;                // 0 at rest, 1 at full thrust

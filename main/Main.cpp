@@ -1,3 +1,4 @@
+#include "FlightFile.h"
 #include "VorlanApplication.h"
 #include "GuardedFiles.h"
 #include "platform/Platform.h"
@@ -53,12 +54,19 @@ namespace
     }
 }
 
-int runDemo()
+int runDemo(const std::vector<std::string>& arguments)
 {
     std::unique_ptr<char[]> reserve(new char[RESERVE_FOR_THE_BOX]);
+    if (arguments.size() > 1)
+        return reportFailure(reserve, "Usage: VorlanDemo [FLIGHT_FILE]: the program flies, or replays one "
+                                      "flight file (flight_1.flight, say).");
     VorlanApplication app;
     try
     {
+        // A flight file is read whole before anything starts, so that a bad
+        // one is refused at once.
+        if (!arguments.empty())
+            app.replayOnStart(FlightFile::read(arguments[0]), arguments[0]);
         app.go();
     }
     catch (const Ogre::Exception& e)

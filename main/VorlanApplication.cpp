@@ -8,6 +8,8 @@
 #include "VorlanFlyCharacter.h"
 #include "VorlanFrameListener.h"
 
+#include <iostream>
+
 namespace
 {
 const char* const TERRAIN_DESCRIPTION = "terrain.cfg";   // the world geometry
@@ -34,6 +36,12 @@ VorlanApplication::~VorlanApplication()
     delete jetSound;
     delete character;
     delete chaseCamera;
+}
+
+void VorlanApplication::replayOnStart(FlightRecording flight, const Ogre::String& fileName)
+{
+    replay = std::make_unique<FlightRecording>(std::move(flight));
+    replayFile = fileName;
 }
 
 void VorlanApplication::chooseSceneManager()
@@ -102,8 +110,25 @@ void VorlanApplication::createFrameListener()
     frameListener = listener;
     listener->chaseCamera = chaseCamera;
     listener->character = character;
-    listener->jetSound = jetSound;
+    listener->cockpit.jetSound = jetSound;
     root->addFrameListener(listener);
+
+    // Flight files name the terrain they were flown over: one flown over
+    // another still replays, but need not fly as it did.
+    listener->tape.terrain = FlightFile::terrainIdentity(TERRAIN_DESCRIPTION);
+    if (replay)
+    {
+        if (replay->terrain != listener->tape.terrain)
+        {
+            const Ogre::String warning = "Warning: " + replayFile + " was recorded over another terrain (" +
+                                         replay->terrain + ", this one is " + listener->tape.terrain +
+                                         "): the ship may not fly as it did";
+            Ogre::LogManager::getSingleton().logMessage(warning, Ogre::LML_CRITICAL, true);   // standard error once, below
+            std::cerr << warning << std::endl;
+        }
+        listener->tape.replay(std::move(*replay));
+        replay.reset();
+    }
 
     // The demo starts with the statistics hidden.
     listener->setDebugOverlayVisible(false);

@@ -2,6 +2,9 @@
 #define VORLAN_APPLICATION_H
 
 #include "ExampleApplication.h"
+#include "FlightFile.h"
+
+#include <memory>
 
 class ChaseCamera;
 class ExampleLoadingBar;
@@ -17,13 +20,17 @@ class VorlanFlyCharacter;
 //   constructor             the process keeps one heap from now on
 //   chooseSceneManager      starts the terrain's helper thread (startPreparingTerrain)
 //   createResourceListener  releases the shader compiler's start-up pages
-//   createScene             finishes the terrain the helper thread prepared
-//   createFrameListener     ends the loading bar
+//   createScene             finishes the terrain the helper thread prepared;
+//                           starts the jet sound's thread, which opens the sound device
+//   createFrameListener     ends the loading bar; hands a flight file to the tape
 class VorlanApplication : public ExampleApplication
 {
 public:
     VorlanApplication();                     // the process keeps one heap from now on
     ~VorlanApplication() override;           // releases the rig, the ship and the bar
+
+    // The flight flies `flight`, read from `fileName`, from its first frame.
+    void replayOnStart(FlightRecording flight, const Ogre::String& fileName);
 
 protected:
     void chooseSceneManager() override;      // the terrain scene manager; starts preparing the terrain
@@ -36,6 +43,8 @@ protected:
     VorlanFlyCharacter*  character = nullptr;    // the player's ship "Vorlan_fly"
     ExampleLoadingBar*   loadingBar = nullptr;   // shown while resources and terrain load
     JetSound*            jetSound = nullptr;     // the ship's engine, heard from the camera
+    std::unique_ptr<FlightRecording> replay;     // a flight file to fly, or null
+    Ogre::String         replayFile;             // its name
 
 private:
     void startPreparingTerrain();            // on a helper thread, while the resources load

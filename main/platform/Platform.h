@@ -2,6 +2,7 @@
 #define PLATFORM_H
 
 #include <string>
+#include <vector>
 
 struct PadLayout;
 
@@ -33,6 +34,8 @@ namespace platform
 }
 
 // Runs the flight demo and reports what went wrong; the process exit code.
-int runDemo();
+// `arguments` are the command line's after the program's name: none, or
+// a flight file to replay.
+int runDemo(const std::vector<std::string>& arguments);
 
 #endif

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-int main()
+int main(int argc, char** argv)
 {
-    return runDemo();
+    return runDemo(std::vector<std::string>(argv + 1, argv + argc));
 }
 
 namespace

@@ -1,9 +1,8 @@
 #include "ChaseCamera.h"
-#include "FlightEngine.h"
+#include "FlightListenerTest.h"
 #include "FlightTuning.h"
 #include "InputDoubles.h"
 #include "PadLayout.h"
-#include "Platform.h"
 #include "VorlanFlyCharacter.h"
 #include "VorlanFrameListener.h"
 
@@ -24,142 +23,14 @@ namespace
 {
     const Ogre::Real forward = forwardSpeed, side = sideSpeed(forwardSpeed), climb = climbSpeed(forwardSpeed);
 
-    // The flight listener on the test window, with its devices swappable for
-    // doubles whose capture delivers queued events.
-    class FlightListener : public VorlanFrameListener
-    {
-    public:
-        FlightListener(Ogre::RenderWindow* window, Ogre::Camera* camera)
-            : VorlanFrameListener(window, camera), realKeyboard(keyboard), realMouse(mouse) {}
-
-        ~FlightListener() override
-        {
-            // The base releases the devices it opened.
-            keyboard = realKeyboard;
-            mouse = realMouse;
-            joystick = nullptr;   // no pad here; a double is the test's
-        }
-
-        void usePad(QueuedJoyStick& pad)
-        {
-            joystick = &pad;
-            pad.setEventCallback(this);
-        }
-
-        OIS::JoyStick* currentPad() const { return joystick; }
-
-        void useDevices(QueuedKeyboard& queuedKeyboard, QueuedMouse& queuedMouse)
-        {
-            keyboard = &queuedKeyboard;
-            mouse = &queuedMouse;
-            queuedKeyboard.setEventCallback(this);
-            queuedMouse.setEventCallback(this);
-        }
-
-        using VorlanFrameListener::statsOn;
-        using VorlanFrameListener::debugText;
-        using VorlanFrameListener::timeUntilNextToggle;
-
-        OIS::Keyboard* openedKeyboard() const { return realKeyboard; }
-        OIS::Mouse* openedMouse() const { return realMouse; }
-
-    private:
-        OIS::Keyboard*  realKeyboard;
-        OIS::Mouse*     realMouse;
-    };
-
-    // Reports a world fragment at a chosen height below the ray, after any
-    // objects the test puts in its way.
-    class TerrainAt : public Ogre::RaySceneQuery
-    {
-    public:
-        explicit TerrainAt(Ogre::SceneManager* scene) : Ogre::RaySceneQuery(scene)
-        {
-            ground.fragmentType = WFT_SINGLE_INTERSECTION;
-        }
-
-        void execute(Ogre::RaySceneQueryListener* listener) override
-        {
-            ++runs;
-            for (Ogre::MovableObject* object : objectsFirst)
-                listener->queryResult(object, 1);
-            if (hasGround)
-            {
-                ground.singleIntersection = mRay.getOrigin();
-                ground.singleIntersection.y = groundHeight;
-                listener->queryResult(&ground, mRay.getOrigin().y - groundHeight);
-            }
-        }
-        using Ogre::RaySceneQuery::execute;
-
-        bool                              hasGround = true;
-        Ogre::Real                        groundHeight = 40;
-        std::vector<Ogre::MovableObject*> objectsFirst;
-        int                               runs = 0;
-
-    private:
-        WorldFragment ground;
-    };
-
-    // Puts a query in the place of the ship's terrain probe for its own
-    // lifetime: the ship gets its probe back on every way out of a test,
-    // a failed assertion's too, before the test's query goes.
-    class ProbeReplaced
-    {
-    public:
-        ProbeReplaced(VorlanFlyCharacter& ship, Ogre::RaySceneQuery& query)
-            : ship(ship), own(ship.terrainQuery) { ship.terrainQuery = &query; }
-        ~ProbeReplaced() { ship.terrainQuery = own; }
-        ProbeReplaced(const ProbeReplaced&) = delete;
-        ProbeReplaced& operator=(const ProbeReplaced&) = delete;
-
-    private:
-        VorlanFlyCharacter&    ship;
-        Ogre::RaySceneQuery*   own;
-    };
-
     Ogre::Real yawDegreesOf(const Ogre::Vector3& nose)
     {
         return Ogre::Radian(std::atan2(nose.x, nose.z)).valueDegrees();
     }
 }
 
-class FlightControlsTest : public SceneTest
+class FlightControlsTest : public FlightListenerTest
 {
-protected:
-    void SetUp() override
-    {
-        SceneTest::SetUp();
-        TestApplication& app = FlightEngine::app();
-        ship = std::make_unique<VorlanFlyCharacter>("Vorlan_fly", scene, shipStart);
-        listener = std::make_unique<FlightListener>(app.window, app.camera);
-        listener->character = ship.get();
-    }
-
-    void TearDown() override
-    {
-        listener.reset();
-        ship.reset();
-        SceneTest::TearDown();
-    }
-
-    bool frame(Ogre::Real seconds)
-    {
-        Ogre::FrameEvent event;
-        event.timeSinceLastEvent = seconds;
-        event.timeSinceLastFrame = seconds;
-        return listener->frameStarted(event);
-    }
-
-    void press(OIS::KeyCode key)   { listener->keyPressed(OIS::KeyEvent(nullptr, key, 0)); }
-    void release(OIS::KeyCode key) { listener->keyReleased(OIS::KeyEvent(nullptr, key, 0)); }
-
-    Ogre::Vector3 nose() const { return ship->mainNode->getOrientation() * Ogre::Vector3::UNIT_Z; }
-
-    std::unique_ptr<VorlanFlyCharacter>  ship;
-    std::unique_ptr<FlightListener>      listener;
-    QueuedKeyboard                       keyboard;
-    QueuedMouse                          mouse;
 };
 
 TEST_F(FlightControlsTest, ListensToTheBufferedKeyboardAndMouseItOpened)
@@ -418,7 +289,7 @@ TEST_F(FlightControlsTest, TheHeadsUpDisplayReadsTheShipAfterItsStep)
 
         ASSERT_TRUE(frame(c.seconds));
         for (int i = 0; i < FlightHud::CAPTIONS; ++i)
-            EXPECT_EQ(c.texts[i], listener->hud.texts()[i]);
+            EXPECT_EQ(c.texts[i], listener->cockpit.hud.texts()[i]);
     }
     ship->terrainQuery = ownQuery;
 }
@@ -506,7 +377,7 @@ TEST_F(FlightControlsTest, FAndPrintScreenWorkWithTheFrameworksCooldowns)
 
 TEST_F(FlightControlsTest, ThePadFliesBesideTheKeysWithADeadZone)
 {
-    const PadLayout& pad = platform::padLayout();
+    const PadLayout& pad = listener->pad.layout;
     const int full = OIS::JoyStick::MAX_AXIS, fullUp = OIS::JoyStick::MIN_AXIS;
     const int half = static_cast<int>(full * (PadLayouts::deadZone + (1 - PadLayouts::deadZone) / 2));
     const int worn = static_cast<int>(full * PadLayouts::deadZone * 0.9f);
@@ -549,8 +420,8 @@ TEST_F(FlightControlsTest, ThePadFliesBesideTheKeysWithADeadZone)
 
         ASSERT_TRUE(frame(0.1f));
         expectNear(c.velocity, ship->velocity);
-        EXPECT_NEAR(c.turn.x, listener->padTurn.x, 1e-3f);
-        EXPECT_NEAR(c.turn.y, listener->padTurn.y, 1e-3f);
+        EXPECT_NEAR(c.turn.x, listener->pad.turn.x, 1e-3f);
+        EXPECT_NEAR(c.turn.y, listener->pad.turn.y, 1e-3f);
         const Ogre::Real yawRight = Ogre::Radian(std::atan2(-nose().x, nose().z)).valueDegrees();
         EXPECT_NEAR(c.turn.x * 0.1f, yawRight, 1e-2f);
         EXPECT_NEAR(c.turn.y * 0.1f, Ogre::Radian(std::asin(nose().y)).valueDegrees(), 1e-2f);
@@ -575,7 +446,7 @@ TEST_F(FlightControlsTest, ThePadFliesBesideTheKeysWithADeadZone)
 
 TEST_F(FlightControlsTest, ThePadsButtonTogglesTheDisplayAndAnUnpluggedPadIsLetGo)
 {
-    const PadLayout& pad = platform::padLayout();
+    const PadLayout& pad = listener->pad.layout;
     QueuedJoyStick joyStick;
     listener->useDevices(keyboard, mouse);
     listener->usePad(joyStick);
@@ -583,7 +454,7 @@ TEST_F(FlightControlsTest, ThePadsButtonTogglesTheDisplayAndAnUnpluggedPadIsLetG
     joyStick.press(pad.hudButton);
     joyStick.release(pad.hudButton);
     ASSERT_TRUE(frame(0.1f));
-    EXPECT_FALSE(listener->hud.isVisible());
+    EXPECT_FALSE(listener->cockpit.hud.isVisible());
 
     // Pulled out while the stick flew the ship: no error, and the keys fly on.
     joyStick.moveAxis(pad.forwardAxis, OIS::JoyStick::MIN_AXIS);

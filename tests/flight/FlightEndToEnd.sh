@@ -7,8 +7,10 @@ here="$(cd "$(dirname "$0")" && pwd)"
 
 # The probe's log has one line per frame:
 #   frame <n> ship <x> <y> <z> nose <x> <y> <z> ground <y|none> jet <0|1>
+#         tape <idle|rec|replay> exact <the ship's position and orientation, to the bit>
 frames() { grep -c '^frame' flight.log; }
-last_frame() { grep '^frame' flight.log | tail -n 1; }
+# The last frame's line up to its jet, the fields the checks below read.
+last_frame() { grep '^frame' flight.log | tail -n 1 | cut -d' ' -f1-14; }
 
 # Waits until the demo has drawn $1 more frames.
 wait_frames() {
@@ -31,10 +33,11 @@ wait_for_log() {
   return 1
 }
 
-# Starts the probe in a fresh workspace and waits until it flies.
+# Starts the probe in a fresh workspace (or, given a flight file as $2,
+# in the current one, replaying it) and waits until it flies.
 start_probe() {
-  e2e_workspace "$1"
-  "$probe" >flight.log 2>err.txt & pid=$!
+  [ -n "${2:-}" ] || e2e_workspace "$1"
+  "$probe" ${2:+"$2"} >flight.log 2>err.txt & pid=$!
   wid=$(wait_for_window "OGRE Render Window" 60) || fail "no render window"
   wait_frames 5
 }
@@ -175,6 +178,27 @@ echo "== A window-manager close ends the demo with status 0"
 start_probe flight-close
 wmctrl -c "OGRE Render Window"
 expect_exit 0 "the close" 30
+
+echo "== A flight recorded with R under real input replays to the bit, frame by frame"
+start_probe flight-replay
+xdotool key r
+xdotool keydown w; sleep 0.7
+xdotool mousemove_relative -- 80 -30; sleep 0.3
+xdotool keydown q; sleep 0.5; xdotool keyup q
+xdotool mousemove_relative -- -50 10; sleep 0.3
+xdotool keyup w; sleep 0.3
+xdotool key r
+wait_for_log "Flight tape: flight_1.flight holds" || fail "no flight written"
+stop_probe
+exact() { grep " tape $1 " flight.log | sed 's/.* exact //'; }
+exact rec >recorded.txt
+[ "$(wc -l <recorded.txt)" -ge 30 ] || fail "only $(wc -l <recorded.txt) frames recorded"
+[ "$(sort -u recorded.txt | wc -l)" -ge 10 ] || fail "the ship hardly moved while recording"
+start_probe flight-replay flight_1.flight
+wait_for_log "the replay has ended" || wait_for_log "the replay has ended" || fail "the replay did not end"
+stop_probe
+exact replay >replayed.txt
+diff recorded.txt replayed.txt >/dev/null || { diff recorded.txt replayed.txt | head >&2; fail "the replay flew otherwise"; }
 
 echo "== The real program: Accept in the dialog, fly, Escape ends it with status 0"
 e2e_workspace flight-escape

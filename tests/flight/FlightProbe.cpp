@@ -2,8 +2,13 @@
 // writes one line per frame to standard output, so that a test driving it
 // with real input can follow the ship:
 //   frame <n> ship <x> <y> <z> nose <x> <y> <z> ground <y|none> jet <0|1>
+//         tape <idle|rec|replay> exact <x> <y> <z> <w> <qx> <qy> <qz>
+// the last the ship's position and orientation to the bit (hexadecimal).
+// Given a flight file, it replays it, as the demo does.
+//   flight_probe [FLIGHT_FILE]
 #include "FlightDemoUnderTest.h"
 #include "VorlanFlyCharacter.h"
+#include "VorlanFrameListener.h"
 
 #include <cstdio>
 
@@ -12,8 +17,8 @@ namespace
     class FlightLog : public Ogre::FrameListener
     {
     public:
-        FlightLog(VorlanFlyCharacter* ship, Ogre::SceneManager* scene)
-            : ship(ship), scene(scene), probe(scene->createRayQuery(Ogre::Ray()))
+        FlightLog(VorlanFlyCharacter* ship, Ogre::SceneManager* scene, const FlightTape& tape)
+            : ship(ship), scene(scene), tape(tape), probe(scene->createRayQuery(Ogre::Ray()))
         {
         }
 
@@ -25,10 +30,14 @@ namespace
         bool frameEnded(const Ogre::FrameEvent&) override
         {
             const Ogre::Vector3 at = ship->mainNode->getPosition();
-            const Ogre::Vector3 nose = ship->mainNode->getOrientation() * Ogre::Vector3::UNIT_Z;
-            std::printf("frame %d ship %.3f %.3f %.3f nose %.5f %.5f %.5f ground %s jet %d\n", ++frames,
-                        at.x, at.y, at.z, nose.x, nose.y, nose.z, groundBelow(at).c_str(),
-                        ship->jetParticles->getVisible() ? 1 : 0);
+            const Ogre::Quaternion turn = ship->mainNode->getOrientation();
+            const Ogre::Vector3 nose = turn * Ogre::Vector3::UNIT_Z;
+            std::printf("frame %d ship %.3f %.3f %.3f nose %.5f %.5f %.5f ground %s jet %d tape %s "
+                        "exact %a %a %a %a %a %a %a\n",
+                        ++frames, at.x, at.y, at.z, nose.x, nose.y, nose.z, groundBelow(at).c_str(),
+                        ship->jetParticles->getVisible() ? 1 : 0,
+                        tape.isRecording() ? "rec" : tape.isReplaying() ? "replay" : "idle", at.x, at.y, at.z,
+                        turn.w, turn.x, turn.y, turn.z);
             std::fflush(stdout);
             return true;
         }
@@ -45,6 +54,7 @@ namespace
 
         VorlanFlyCharacter*   ship;
         Ogre::SceneManager*   scene;
+        const FlightTape&     tape;
         Ogre::RaySceneQuery*  probe;    // made through the scene, freed by this log
         int                   frames = 0;
     };
@@ -65,7 +75,7 @@ namespace
         void createFrameListener() override
         {
             FlightDemoUnderTest::createFrameListener();
-            log = new FlightLog(character, sceneManager);
+            log = new FlightLog(character, sceneManager, static_cast<VorlanFrameListener*>(frameListener)->tape);
             root->addFrameListener(log);
         }
 
@@ -74,11 +84,13 @@ namespace
     };
 }
 
-int main()
+int main(int argc, char** argv)
 {
     ProbedFlightDemo demo;
     try
     {
+        if (argc > 1)
+            demo.replayOnStart(FlightFile::read(argv[1]), argv[1]);
         demo.go();
     }
     catch (const Ogre::Exception& e)

@@ -1,0 +1,399 @@
+#include "FlightFile.h"
+
+#include "GuardedFiles.h"
+#include "InputLimits.h"
+
+#include <OgreConfigFile.h>
+#include <OgreException.h>
+#include <OgreResourceGroupManager.h>
+
+#include <OIS.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using Event = FlightRecording::Event;
+
+namespace
+{
+    const char* const FORMAT_NAME = "vorlan-flight";
+    const char* const NEXT_NAME = "flight_%u.flight";
+
+    // The events' words in the file, by kind.
+    const char* const EVENT_WORDS[] = {"key+", "key-", "mouse", "mouse+", "mouse-", "axis", "pad+", "pad-"};
+
+    // A word of a damaged file as a message can show it.
+    Ogre::String inQuotes(const Ogre::String& word)
+    {
+        return "'" + GuardedFiles::quoted(word) + "'";
+    }
+
+    // ---- Writing: the shortest text that reads back as the same number.
+    Ogre::String number(float value)
+    {
+        char text[32];
+        const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+        return Ogre::String(text, written.ptr);
+    }
+
+    Ogre::String numbers(std::initializer_list<float> values)
+    {
+        Ogre::String line;
+        for (float value : values)
+            line += " " + number(value);
+        return line;
+    }
+
+    // ---- Reading: a line at a time, every fault named with the file and line.
+    class Reader
+    {
+    public:
+        Reader(const Ogre::String& path, const Ogre::String& text) : path(path), input(text) {}
+
+        // The next line's words; false at the end of the file.
+        bool next()
+        {
+            Ogre::String line;
+            while (true)
+            {
+                if (!std::getline(input, line))
+                    return false;
+                ++lineNumber;
+                if (line.size() > InputLimits::LONGEST_FLIGHT_LINE)
+                    fail("the line is longer than the " + std::to_string(InputLimits::LONGEST_FLIGHT_LINE) +
+                         " characters allowed");
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                if (line.find('\0') != Ogre::String::npos)
+                    fail("a binary line, no text");
+                words.clear();
+                std::istringstream split(line);
+                for (Ogre::String word; split >> word;)
+                    words.push_back(word);
+                if (!words.empty() && words[0][0] != '#')
+                    return true;
+            }
+        }
+
+        // The next line, which must begin with `word` and have `count` words after it.
+        void expect(const char* word, std::size_t count)
+        {
+            if (!next())
+                fail(Ogre::String("the file ends where a '") + word + "' line belongs: it is cut short");
+            if (words[0] != word)
+                fail(Ogre::String("'") + word + "' expected, not " + inQuotes(words[0]));
+            requireCount(count);
+        }
+
+        void requireCount(std::size_t count)
+        {
+            if (words.size() != count + 1)
+                fail("'" + words[0] + "' takes " + std::to_string(count) + " value" + (count == 1 ? "" : "s") +
+                     ", not " + std::to_string(words.size() - 1));
+        }
+
+        float real(std::size_t index, double largest)
+        {
+            const Ogre::String& word = words[index];
+            float value = 0;
+            const std::from_chars_result read = std::from_chars(word.data(), word.data() + word.size(), value);
+            if (read.ec != std::errc() || read.ptr != word.data() + word.size())
+                fail(inQuotes(word) + " is no number");
+            if (!std::isfinite(value) || std::fabs(value) > largest)
+                fail(inQuotes(word) + " is outside the range allowed, -" + number(float(largest)) +
+                     " to " + number(float(largest)));
+            return value;
+        }
+
+        int whole(std::size_t index, long smallest, long largest)
+        {
+            const Ogre::String& word = words[index];
+            long value = 0;
+            const std::from_chars_result read = std::from_chars(word.data(), word.data() + word.size(), value);
+            if (read.ec == std::errc::result_out_of_range || (read.ec == std::errc() && read.ptr == word.data() + word.size() &&
+                                                               (value < smallest || value > largest)))
+                fail(inQuotes(word) + " is outside the range allowed, " + std::to_string(smallest) +
+                     " to " + std::to_string(largest));
+            if (read.ec != std::errc() || read.ptr != word.data() + word.size())
+                fail(inQuotes(word) + " is no whole number");
+            return static_cast<int>(value);
+        }
+
+        bool flag(std::size_t index)
+        {
+            return whole(index, 0, 1) == 1;
+        }
+
+        Ogre::Vector3 position(std::size_t first)
+        {
+            const double far = InputLimits::FARTHEST_POSITION;
+            return Ogre::Vector3(real(first, far), real(first + 1, far), real(first + 2, far));
+        }
+
+        Ogre::Vector3 velocity(std::size_t first)
+        {
+            const double fast = InputLimits::FASTEST_VELOCITY;
+            return Ogre::Vector3(real(first, fast), real(first + 1, fast), real(first + 2, fast));
+        }
+
+        [[noreturn]] void fail(const Ogre::String& what) const
+        {
+            OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                        path + " line " + std::to_string(std::max<std::size_t>(lineNumber, 1)) + ": " + what,
+                        "FlightFile::read");
+        }
+
+        std::vector<Ogre::String>  words;
+
+    private:
+        const Ogre::String&   path;
+        std::istringstream    input;
+        std::size_t           lineNumber = 0;
+    };
+
+    Ogre::String wholeFile(const Ogre::String& path)
+    {
+        GuardedFiles::requireRegularFile(path, InputLimits::LARGEST_FLIGHT_FILE);
+        std::ifstream file(path, std::ios::binary);
+        if (!file)
+            OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND, "Cannot open the flight file " + path,
+                        "FlightFile::read");
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    void readStart(Reader& in, FlightRecording::Start& start)
+    {
+        in.expect("ship", 7);
+        start.shipPosition = in.position(1);
+        start.shipOrientation = Ogre::Quaternion(in.real(4, 2), in.real(5, 2), in.real(6, 2), in.real(7, 2));
+        // The engine keeps orientations of unit length, and makes them so.
+        if (std::fabs(start.shipOrientation.Norm() - 1) > 1e-3f)
+            in.fail("the ship's orientation is no rotation (its length is not 1)");
+
+        in.expect("camera", 6);
+        start.cameraPosition = in.position(1);
+        start.lookPosition = in.position(4);
+
+        in.expect("controls", 5);
+        start.velocity = in.velocity(1);
+        const double motion = InputLimits::LARGEST_MOUSE_MOTION;
+        start.mouseDelta = Ogre::Vector2(in.real(4, motion), in.real(5, motion));
+
+        in.expect("pad", 9);
+        for (int i = 0; i < 4; ++i)
+            start.padAxes[i] = in.whole(1 + i, OIS::JoyStick::MIN_AXIS, OIS::JoyStick::MAX_AXIS);
+        start.padClimbing = in.flag(5);
+        start.padSinking = in.flag(6);
+        start.padVelocity = in.velocity(7);
+
+        in.expect("jet", 2);
+        start.jetVisible = in.flag(1);
+        start.jetSpeed = in.real(2, 100);
+
+        in.expect("cockpit", 2);
+        start.hudWanted = in.flag(1);
+        start.soundLevel = in.real(2, 1);
+    }
+
+    // An event line; false when the line is none.
+    bool readEvent(Reader& in, std::vector<Event>& events)
+    {
+        const Ogre::String& word = in.words[0];
+        int kind = 0;
+        while (kind < int(std::size(EVENT_WORDS)) && word != EVENT_WORDS[kind])
+            ++kind;
+        if (kind == int(std::size(EVENT_WORDS)))
+            return false;
+
+        Event event{static_cast<Event::Kind>(kind), 0, 0, 0, 0};
+        const int motion = InputLimits::LARGEST_MOUSE_MOTION;
+        switch (event.kind)
+        {
+        case Event::KEY_DOWN:
+        case Event::KEY_UP:
+            in.requireCount(1);
+            event.code = in.whole(1, 0, InputLimits::LARGEST_KEY_CODE);
+            break;
+        case Event::MOUSE_MOVE:
+            in.requireCount(3);
+            event.x = in.whole(1, -motion, motion);
+            event.y = in.whole(2, -motion, motion);
+            event.buttons = in.whole(3, 0, (1 << (InputLimits::LARGEST_MOUSE_BUTTON + 1)) - 1);
+            break;
+        case Event::MOUSE_DOWN:
+        case Event::MOUSE_UP:
+            in.requireCount(2);
+            event.code = in.whole(1, 0, InputLimits::LARGEST_MOUSE_BUTTON);
+            event.buttons = in.whole(2, 0, (1 << (InputLimits::LARGEST_MOUSE_BUTTON + 1)) - 1);
+            break;
+        case Event::PAD_AXIS:
+            in.requireCount(2);
+            event.code = in.whole(1, 0, InputLimits::LARGEST_PAD_AXIS);
+            event.x = in.whole(2, OIS::JoyStick::MIN_AXIS, OIS::JoyStick::MAX_AXIS);
+            break;
+        case Event::PAD_DOWN:
+        case Event::PAD_UP:
+            in.requireCount(1);
+            event.code = in.whole(1, 0, InputLimits::LARGEST_PAD_BUTTON);
+            break;
+        }
+        events.push_back(event);
+        return true;
+    }
+
+    Ogre::String eventLine(const Event& event)
+    {
+        Ogre::String line = EVENT_WORDS[event.kind];
+        switch (event.kind)
+        {
+        case Event::MOUSE_MOVE:
+            return line + " " + std::to_string(event.x) + " " + std::to_string(event.y) + " " +
+                   std::to_string(event.buttons);
+        case Event::MOUSE_DOWN:
+        case Event::MOUSE_UP:
+            return line + " " + std::to_string(event.code) + " " + std::to_string(event.buttons);
+        case Event::PAD_AXIS:
+            return line + " " + std::to_string(event.code) + " " + std::to_string(event.x);
+        default:
+            return line + " " + std::to_string(event.code);
+        }
+    }
+
+    // FNV-1a, 64 bits.
+    void hash(std::uint64_t& sum, const Ogre::String& bytes)
+    {
+        for (unsigned char byte : bytes)
+        {
+            sum ^= byte;
+            sum *= 0x100000001b3ull;
+        }
+    }
+}
+
+Ogre::Real FlightRecording::seconds() const
+{
+    Ogre::Real sum = 0;
+    for (const Frame& frame : frames)
+        sum += frame.seconds;
+    return sum;
+}
+
+FlightRecording FlightFile::read(const Ogre::String& path)
+{
+    const Ogre::String text = wholeFile(path);
+    Reader in(path, text);
+    FlightRecording flight;
+
+    // The header: what the file is, what wrote it, over which terrain.
+    if (!in.next() || in.words[0] != FORMAT_NAME)
+        in.fail(Ogre::String("this is no flight file: it does not begin with '") + FORMAT_NAME + " VERSION'");
+    in.requireCount(1);
+    const int version = in.whole(1, 1, 1000000);
+    if (version > FlightRecording::FORMAT)
+        in.fail("the file is of format " + std::to_string(version) + ", written by a newer program; this one reads "
+                "format " + std::to_string(FlightRecording::FORMAT));
+    in.expect("program", 1);
+    flight.program = in.words[1];
+    in.expect("terrain", 1);
+    flight.terrain = in.words[1];
+    readStart(in, flight.start);
+
+    // The frames, each its events and then its time step, up to the end line.
+    while (in.next())
+    {
+        const Ogre::String& word = in.words[0];
+        if (word == "frame")
+        {
+            in.requireCount(1);
+            const Ogre::Real seconds = in.real(1, InputLimits::LONGEST_TIME_STEP);
+            if (seconds < 0)
+                in.fail("a time step cannot be negative: " + in.words[1]);
+            flight.frames.push_back({flight.events.size(), seconds});
+        }
+        else if (word == "end")
+        {
+            in.requireCount(1);
+            const int frames = in.whole(1, 0, 1 << 30);
+            if (std::size_t(frames) != flight.frames.size())
+                in.fail("the file says " + std::to_string(frames) + " frames but has " +
+                        std::to_string(flight.frames.size()));
+            if (in.next())
+                in.fail("nothing may follow the 'end' line");
+            return flight;
+        }
+        else if (!readEvent(in, flight.events))
+        {
+            in.fail("unknown line " + inQuotes(word) +
+                    ": a frame has events (key+ key- mouse mouse+ mouse- axis pad+ pad-) and its 'frame' line");
+        }
+    }
+    in.fail("the file ends without its 'end' line: it is cut short");
+}
+
+Ogre::String FlightFile::text(const FlightRecording& flight)
+{
+    const FlightRecording::Start& s = flight.start;
+    std::ostringstream out;
+    out << FORMAT_NAME << " " << FlightRecording::FORMAT << "\n"
+        << "program " << flight.program << "\n"
+        << "terrain " << flight.terrain << "\n"
+        << "ship" << numbers({s.shipPosition.x, s.shipPosition.y, s.shipPosition.z, s.shipOrientation.w,
+                              s.shipOrientation.x, s.shipOrientation.y, s.shipOrientation.z}) << "\n"
+        << "camera" << numbers({s.cameraPosition.x, s.cameraPosition.y, s.cameraPosition.z, s.lookPosition.x,
+                                s.lookPosition.y, s.lookPosition.z}) << "\n"
+        << "controls" << numbers({s.velocity.x, s.velocity.y, s.velocity.z, s.mouseDelta.x, s.mouseDelta.y}) << "\n"
+        << "pad " << s.padAxes[0] << " " << s.padAxes[1] << " " << s.padAxes[2] << " " << s.padAxes[3] << " "
+        << int(s.padClimbing) << " " << int(s.padSinking)
+        << numbers({s.padVelocity.x, s.padVelocity.y, s.padVelocity.z}) << "\n"
+        << "jet " << int(s.jetVisible) << " " << number(s.jetSpeed) << "\n"
+        << "cockpit " << int(s.hudWanted) << " " << number(s.soundLevel) << "\n";
+    std::size_t next = 0;
+    for (const FlightRecording::Frame& frame : flight.frames)
+    {
+        for (; next < frame.eventsEnd; ++next)
+            out << eventLine(flight.events[next]) << "\n";
+        out << "frame " << number(frame.seconds) << "\n";
+    }
+    out << "end " << flight.frames.size() << "\n";
+    return out.str();
+}
+
+Ogre::String FlightFile::writeNext(const FlightRecording& flight)
+{
+    // The first number whose name is free; a link by that name counts as taken.
+    char name[32];
+    for (unsigned n = 1;; ++n)
+    {
+        std::snprintf(name, sizeof name, NEXT_NAME, n);
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(name, error)))
+            break;
+    }
+    GuardedFiles::replaceFile(name, text(flight));
+    return name;
+}
+
+Ogre::String FlightFile::terrainIdentity(const Ogre::String& description)
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    const Ogre::String config = groups.openResource(description)->getAsString();
+    Ogre::ConfigFile keys;
+    keys.load(groups.openResource(description));
+    const Ogre::String heightmap = keys.getSetting("Heightmap.image");
+
+    std::uint64_t sum = 0xcbf29ce484222325ull;
+    hash(sum, config);
+    if (!heightmap.empty() && groups.resourceExistsInAnyGroup(heightmap))
+        hash(sum, groups.openResource(heightmap)->getAsString());
+    char text[24];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(sum));
+    return text;
+}

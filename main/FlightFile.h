@@ -1,0 +1,90 @@
+#ifndef FLIGHT_FILE_H
+#define FLIGHT_FILE_H
+
+#include <OgrePrerequisites.h>
+#include <OgreQuaternion.h>
+#include <OgreVector.h>
+
+#include <cstdint>
+#include <vector>
+
+// A recorded flight as the file holds it (docs/flight-files.md): the state
+// the flight started from, then frame after frame the input events that
+// arrived in it and its time step. Numbers are written so that they read
+// back bit for bit.
+struct FlightRecording
+{
+    static const int FORMAT = 1;              // the version this program writes and reads
+
+    // What the flight controls and their extensions held when it began.
+    struct Start
+    {
+        Ogre::Vector3     shipPosition;
+        Ogre::Quaternion  shipOrientation;
+        Ogre::Vector3     cameraPosition;     // the chase rig's camera node
+        Ogre::Vector3     lookPosition;       // and its target node
+        Ogre::Vector3     velocity;           // the flight keys' sum
+        Ogre::Vector2     mouseDelta;         // the frame's mouse motion
+        int               padAxes[4];         // the pad's raw deflection
+        bool              padClimbing;
+        bool              padSinking;
+        Ogre::Vector3     padVelocity;        // the pad's share in the frame before
+        bool              jetVisible;
+        Ogre::Real        jetSpeed;
+        bool              hudWanted;
+        Ogre::Real        soundLevel;         // the jet sound's, 0 at rest to 1
+    };
+
+    // One input event, as the listener received it.
+    struct Event
+    {
+        enum Kind : std::uint8_t
+        {
+            KEY_DOWN, KEY_UP,                 // code: OIS key code
+            MOUSE_MOVE,                       // x, y: relative motion; buttons held
+            MOUSE_DOWN, MOUSE_UP,             // code: the button; buttons held
+            PAD_AXIS,                         // code: the axis; x: its raw value
+            PAD_DOWN, PAD_UP                  // code: the button
+        };
+        Kind  kind;
+        int   code;
+        int   x;
+        int   y;
+        int   buttons;
+    };
+
+    // A frame: the events before `eventsEnd` not taken by an earlier frame,
+    // then a step of `seconds`.
+    struct Frame
+    {
+        std::size_t  eventsEnd;
+        Ogre::Real   seconds;
+    };
+
+    Ogre::String        program;              // the version of the program that recorded it
+    Ogre::String        terrain;              // identity of the terrain it was flown over
+    Start               start;
+    std::vector<Event>  events;
+    std::vector<Frame>  frames;
+
+    Ogre::Real seconds() const;               // the whole flight's time
+};
+
+namespace FlightFile
+{
+    // Reads a flight file. Anything that is not one, or that asks for more
+    // than the limits allow (InputLimits.h), fails with an engine exception
+    // naming the file and the line.
+    FlightRecording read(const Ogre::String& path);
+
+    // The text of a flight file; and the file written beside the others,
+    // under the first free name of "flight_1.flight", "flight_2.flight", ...
+    Ogre::String text(const FlightRecording& flight);
+    Ogre::String writeNext(const FlightRecording& flight);   // the name written
+
+    // An identity of the terrain: a hash of its description and its
+    // heightmap, read from the resource groups.
+    Ogre::String terrainIdentity(const Ogre::String& description);
+}
+
+#endif

@@ -1,0 +1,27 @@
+#include "FrameworkKeys.h"
+
+#include "VorlanFrameListener.h"
+
+bool FrameworkKeys::keyPressed(VorlanFrameListener& listener, OIS::KeyCode key)
+{
+    switch (key)
+    {
+    case OIS::KC_F:
+        if (listener.timeUntilNextToggle <= 0)
+            listener.toggleStatistics();
+        return true;
+    case OIS::KC_SYSRQ:
+        if (listener.timeUntilNextToggle <= 0)
+            listener.saveScreenshot();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FrameworkKeys::countDown(VorlanFrameListener& listener, Ogre::Real seconds)
+{
+    // The cooldown stops counting once it has run out.
+    if (listener.timeUntilNextToggle >= 0)
+        listener.timeUntilNextToggle -= seconds;
+}

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Flights as files, with the real program under real X input: R records and
+# R again writes flight_1.flight; Escape while recording writes the next;
+# the program given a file replays it and leaves the flight to the user at
+# its end; a file recorded over another terrain replays with one warning;
+# a file that is no flight, or a damaged one, is refused with the error box
+# before the engine starts, naming the file and the line.
+source "$VORLAN_HARNESS_DIR/e2e.sh"
+
+wait_for_log() {   # wait_for_log TEXT SECONDS
+  local i
+  for i in $(seq 1 $(($2 * 10))); do
+    grep -qF "$1" Ogre.log 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+fly_demo() {   # fly_demo [FLIGHT_FILE]: starts the demo, accepts the dialog, waits until it flies
+  start_program ./VorlanDemo "$@"
+  answer_dialog accept
+  wait_flying
+  window=$(wait_for_window "OGRE Render Window" 30) || fail "no render window"
+}
+
+echo "== R records the flight; R again writes flight_1.flight"
+e2e_workspace "flight-files"
+fly_demo
+press_keys "$window" r
+xdotool keydown w; sleep 1; xdotool mousemove_relative -- 60 0; sleep 0.5; xdotool keyup w; sleep 0.3
+press_keys "$window" r
+wait_for_log "Flight tape: flight_1.flight holds" 10 || fail "no flight written: $(grep 'Flight tape' Ogre.log)"
+press_keys "$window" Escape
+expect_clean_exit "Escape"
+[ "$(head -n 1 flight_1.flight)" = "vorlan-flight 1" ] || fail "flight_1.flight is no flight file"
+grep -qx "key+ 17" flight_1.flight || fail "W's press is not in the file"
+grep -q "^mouse -\?[0-9]" flight_1.flight || fail "no mouse motion in the file"
+[ "$(stat -c %s flight_1.flight)" -lt 100000 ] || fail "two seconds of flight take $(stat -c %s flight_1.flight) bytes"
+
+echo "== Escape while recording still writes the flight, as flight_2.flight"
+fly_demo
+press_keys "$window" r
+sleep 1
+press_keys "$window" Escape
+expect_clean_exit "Escape while recording"
+grep -qx "end [1-9][0-9]*" flight_2.flight || fail "flight_2.flight was not written whole"
+grep -qx "vorlan-flight 1" flight_1.flight || fail "flight_1.flight was written over"
+
+echo "== The program given the file replays it, then the flight is the user's"
+fly_demo flight_1.flight
+wait_for_log "Flight tape: replaying" 5 || fail "no replay: $(tail -n 5 Ogre.log)"
+wait_for_log "the replay has ended" 60 || fail "the replay did not end"
+press_keys "$window" Escape
+expect_clean_exit "Escape after the replay"
+grep -q "recorded over another terrain" err.txt Ogre.log && fail "a warning on the same terrain"
+
+echo "== A flight over another terrain replays with one warning"
+sed 's/^terrain .*/terrain 0123456789abcdef/' flight_1.flight >other.flight
+fly_demo other.flight
+press_keys "$window" Escape
+expect_clean_exit "Escape"
+[ "$(grep -c "other.flight was recorded over another terrain" err.txt)" = 1 ] || fail "not one warning: $(cat err.txt)"
+grep -q "other.flight was recorded over another terrain" Ogre.log || fail "no warning in Ogre.log"
+
+echo "== Files that are no flight: the box before the dialog, naming the file and line, exit 1"
+head -c 3000 /dev/urandom >binary.flight
+head -n 12 flight_1.flight >truncated.flight
+sed '0,/^frame /s/^frame .*/frame nan/' flight_1.flight >nan.flight
+sed '0,/^frame /s/^frame .*/frame -0.25/' flight_1.flight >negative.flight
+sed '0,/^frame /s/^frame .*/warp 9/' flight_1.flight >unknown.flight
+sed '1s/.*/vorlan-flight 7/' flight_1.flight >future.flight
+truncate -s 65M huge.flight
+mkfifo pipe.flight
+ln -s pipe.flight link.flight
+# file | what the box says
+cases=(
+  "binary.flight    | binary.flight line 1: this is no flight file"
+  "truncated.flight | truncated.flight line 12: the file ends without its 'end' line"
+  "nan.flight       | 'nan' is outside the range allowed"
+  "negative.flight  | a time step cannot be negative"
+  "unknown.flight   | unknown line 'warp'"
+  "future.flight    | future.flight line 1: the file is of format 7"
+  "huge.flight      | huge.flight holds 65.0 MB"
+  "pipe.flight      | pipe.flight is a named pipe"
+  "link.flight      | link.flight is a named pipe"
+  "missing.flight   | Cannot open the flight file missing.flight"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r file named <<<"$row"
+  file=$(trimmed "$file"); named=$(trimmed "$named")
+  echo "  $file"
+  start_program ./VorlanDemo "$file"
+  box=$(wait_for_window "$ERROR_CAPTION" 60) || { kill "$pid"; fail "$file: no error box: $(cat err.txt)"; }
+  window_count=$(xdotool search --name "^Rendering Settings\$" 2>/dev/null | wc -l)
+  grep -qaF "$named" err.txt || fail "$file: the error does not say '$named': $(cat err.txt)"
+  sleep 0.3
+  xdotool windowfocus --sync "$box" key Return
+  expect_exit 1 "$file: the error box" 30
+  no_sanitizer_report err.txt
+  [ "$window_count" = 0 ] || fail "$file: the dialog showed before the error"
+done
+echo "all flight-file cases passed"

@@ -1,0 +1,280 @@
+#include "FlightFile.h"
+#include "FlightListenerTest.h"
+#include "FlightTape.h"
+
+#include <OgreException.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+    // Where the ship is after a frame, to the bit.
+    struct Pose
+    {
+        Ogre::Vector3     position;
+        Ogre::Quaternion  orientation;
+
+        bool operator==(const Pose& other) const
+        {
+            return std::memcmp(&position, &other.position, sizeof position) == 0 &&
+                   std::memcmp(&orientation, &other.orientation, sizeof orientation) == 0;
+        }
+    };
+
+    std::ostream& operator<<(std::ostream& out, const Pose& pose)
+    {
+        return out << pose.position << " " << pose.orientation;
+    }
+
+    void removeFlights()
+    {
+        for (unsigned n = 1; n <= 4; ++n)
+            fs::remove("flight_" + std::to_string(n) + ".flight");
+    }
+
+    // What happens in one frame of the recorded flight.
+    struct Input
+    {
+        Ogre::Real                 seconds;
+        std::vector<OIS::KeyCode>  presses;
+        std::vector<OIS::KeyCode>  releases;
+        int                        mouseX, mouseY;
+        bool                       rightHeld;
+        int                        padAxis, padValue;   // axis -1: none
+        int                        padButton;           // -1: none; pressed then released
+    };
+}
+
+class FlightTapeTest : public FlightListenerTest
+{
+protected:
+    void SetUp() override
+    {
+        FlightListenerTest::SetUp();
+        removeFlights();
+        ownProbe = ship->terrainQuery;
+        ship->terrainQuery = &terrain;
+        listener->useDevices(keyboard, mouse);
+        listener->usePad(pad);
+    }
+
+    void TearDown() override
+    {
+        listener.reset();
+        ship->terrainQuery = ownProbe;
+        removeFlights();
+        FlightListenerTest::TearDown();
+    }
+
+    Pose pose() const { return {ship->mainNode->getPosition(), ship->mainNode->getOrientation()}; }
+
+    // Queues one frame's input on the devices, then flies the frame.
+    Pose fly(const Input& in)
+    {
+        for (OIS::KeyCode key : in.presses)
+            keyboard.press(key);
+        for (OIS::KeyCode key : in.releases)
+            keyboard.release(key);
+        if (in.mouseX || in.mouseY)
+            mouse.move(in.mouseX, in.mouseY, in.rightHeld);
+        if (in.padAxis >= 0)
+            pad.moveAxis(in.padAxis, in.padValue);
+        if (in.padButton >= 0)
+        {
+            pad.press(in.padButton);
+            pad.release(in.padButton);
+        }
+        EXPECT_TRUE(frame(in.seconds));
+        return pose();
+    }
+
+    TerrainAt             terrain{scene};
+    Ogre::RaySceneQuery*  ownProbe = nullptr;
+    QueuedJoyStick        pad;
+};
+
+TEST_F(FlightTapeTest, AReplayFliesEveryFrameAsRecordedToTheBit)
+{
+    const PadLayout& layout = listener->pad.layout;
+    const int none = -1;
+    const Input before[] = {
+        {0.016f, {OIS::KC_W}, {}, 7, -3, false, none, 0, none},
+        {0.017f, {OIS::KC_A}, {}, 0, 0, false, layout.yawAxis, 20000, none},
+    };
+    // The flight recorded: every kind of event, ragged time steps, the
+    // terrain's lift (the ground is at 40) and the pad's jet.
+    const Input recorded[] = {
+        {0.0166f, {OIS::KC_E}, {OIS::KC_A}, 12, 5, false, none, 0, none},
+        {0.02f,   {}, {}, -30, 8, false, layout.forwardAxis, -30000, none},
+        {0.5f,    {OIS::KC_H}, {OIS::KC_E}, 0, 0, false, none, 0, layout.climbButton},
+        {0.013f,  {OIS::KC_Q, OIS::KC_D}, {OIS::KC_H}, 4, 4, true, layout.pitchAxis, -12000, none},
+        {0.25f,   {}, {OIS::KC_Q}, 9, -2, false, layout.forwardAxis, 0, layout.hudButton},
+        {0.0171f, {OIS::KC_S}, {OIS::KC_W, OIS::KC_D}, 0, 0, false, layout.yawAxis, 0, none},
+        {1.5f,    {OIS::KC_E}, {}, 300, -40, false, none, 0, none},
+        {0.016f,  {}, {OIS::KC_S, OIS::KC_E}, 0, 0, false, layout.pitchAxis, 0, none},
+    };
+    ship->mainNode->setPosition(0, 60, 0);
+    for (const Input& in : before)
+        fly(in);
+
+    keyboard.press(OIS::KC_R);
+    std::vector<Pose> flown;
+    for (const Input& in : recorded)
+    {
+        flown.push_back(fly(in));
+        EXPECT_TRUE(listener->tape.isRecording());
+    }
+    EXPECT_NE(flown.front().position.y, flown.back().position.y);
+    keyboard.press(OIS::KC_R);
+    fly({0.016f, {}, {}, 0, 0, false, none, 0, none});
+    ASSERT_EQ("flight_1.flight", listener->tape.lastWritten());
+    const FlightRecording flight = FlightFile::read("flight_1.flight");
+    ASSERT_EQ(std::size(recorded), flight.frames.size());
+
+    // A new listener and ship somewhere else: the replay puts them where
+    // the recording began, and the keyboard's flight keys are held back.
+    listener.reset();
+    listener = std::make_unique<FlightListener>(FlightEngine::app().window, FlightEngine::app().camera);
+    listener->character = ship.get();
+    listener->useDevices(keyboard, mouse);
+    ship->mainNode->setPosition(500, 500, 500);
+    ship->mainNode->setOrientation(Ogre::Quaternion(Ogre::Degree(33), Ogre::Vector3::UNIT_Y));
+    listener->tape.replay(flight);
+    for (std::size_t i = 0; i < flown.size(); ++i)
+    {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        if (i == 1)
+            keyboard.press(OIS::KC_W);
+        EXPECT_TRUE(frame(0.1f));   // the file's time step, not this one
+        EXPECT_EQ(flown[i], pose());
+        EXPECT_TRUE(listener->tape.isReplaying());
+        EXPECT_EQ(0u, listener->tape.status().find("REPLAY "));
+    }
+
+    // At its end the file's controls are let go: the user flies on.
+    keyboard.release(OIS::KC_W);   // its press was held back, so is its release
+    EXPECT_TRUE(frame(0.1f));
+    EXPECT_FALSE(listener->tape.isReplaying());
+    EXPECT_EQ(Ogre::Vector3::ZERO, listener->velocity);
+    EXPECT_EQ(Ogre::Vector3::ZERO, listener->pad.velocity);
+    keyboard.press(OIS::KC_W);
+    EXPECT_TRUE(frame(0.1f));
+    EXPECT_EQ(Ogre::Vector3(0, 0, FlightTuning::forwardSpeed), listener->velocity);
+}
+
+TEST_F(FlightTapeTest, RecordingsAreNumberedAndWrittenHoweverTheRunEnds)
+{
+    std::ofstream("flight_1.flight") << "an earlier flight";
+
+    keyboard.press(OIS::KC_R);
+    EXPECT_TRUE(frame(0.5f));
+    EXPECT_EQ("REC 0:00", listener->tape.status());
+    keyboard.press(OIS::KC_W);
+    EXPECT_TRUE(frame(0.75f));
+    EXPECT_EQ("REC 0:01", listener->tape.status());
+    keyboard.press(OIS::KC_R);
+    EXPECT_TRUE(frame(0.1f));
+    EXPECT_EQ("flight_2.flight", listener->tape.lastWritten()) << "the next free number";
+    EXPECT_EQ("Saved flight_2.flight", listener->tape.status());
+
+    // Escape ends the run while recording: the listener goes, the file stays.
+    keyboard.press(OIS::KC_R);
+    EXPECT_TRUE(frame(0.1f));
+    keyboard.press(OIS::KC_ESCAPE);
+    EXPECT_FALSE(frame(0.1f));
+    listener.reset();
+    const FlightRecording last = FlightFile::read("flight_3.flight");
+    EXPECT_EQ(2u, last.frames.size());
+    EXPECT_TRUE(last.events.empty()) << "Escape is the program's key, not the flight's";
+
+    std::ifstream earlier("flight_1.flight");
+    EXPECT_EQ("an earlier flight", std::string(std::istreambuf_iterator<char>(earlier), {}));
+}
+
+TEST_F(FlightTapeTest, AFileThatIsNoFlightIsRefusedByNameAndLine)
+{
+    const std::string header = "vorlan-flight 1\nprogram 1.0.0\nterrain 0123456789abcdef\n"
+                               "ship 0 60 0 1 0 0 0\ncamera 0 0 0 0 0 0\ncontrols 0 0 0 0 0\n"
+                               "pad 0 0 0 0 0 0 0 0 0\njet 0 1\ncockpit 1 0\n";
+    struct Case
+    {
+        const char*  what;
+        std::string  text;
+        const char*  message;   // a part of it
+    };
+    const Case cases[] = {
+        {"a good one",              header + "key+ 17\nframe 0.016\nend 1\n", nullptr},
+        {"empty",                   "", "hostile.flight line 1: this is no flight file"},
+        {"binary",                  std::string("\x89PNG\r\n\x1a\n\0\0", 10), "line 1: this is no flight file"},
+        {"cut short in the header", "vorlan-flight 1\nprogram 1.0.0\n", "line 2: the file ends where a 'terrain' line belongs"},
+        {"cut short in the frames", header + "frame 0.016\nkey+ 17\n", "line 11: the file ends without its 'end' line"},
+        {"a newer format",          "vorlan-flight 2\n", "line 1: the file is of format 2"},
+        {"a time step not a number", header + "frame nan\nend 1\n", "line 10: 'nan' is outside the range"},
+        {"a negative time step",    header + "frame -0.5\nend 1\n", "line 10: a time step cannot be negative"},
+        {"an hour's time step",     header + "frame 3600\nend 1\n", "line 10: '3600' is outside the range"},
+        {"an unknown event",        header + "teleport 5\nframe 0.1\nend 1\n", "line 10: unknown line 'teleport'"},
+        {"a key beyond the codes",  header + "key+ 4096\nframe 0.1\nend 1\n", "line 10: '4096' is outside the range"},
+        {"a word for a number",     header + "mouse 1 two 0\nframe 0.1\nend 1\n", "line 10: 'two' is no whole number"},
+        {"a value too many",        header + "axis 1 2 3\nframe 0.1\nend 1\n", "line 10: 'axis' takes 2 values, not 3"},
+        {"frames miscounted",       header + "frame 0.1\nend 5\n", "line 11: the file says 5 frames but has 1"},
+        {"more after the end",      header + "end 0\nkey+ 17\n", "line 11: nothing may follow"},
+        {"a ship far away",         "vorlan-flight 1\nprogram 1\nterrain 0\nship 1e30 0 0 1 0 0 0\n", "line 4: '1e30' is outside"},
+        {"no rotation",             "vorlan-flight 1\nprogram 1\nterrain 0\nship 0 0 0 0.5 0 0 0\n", "line 4: the ship's orientation is no rotation"},
+        {"a line without end",      header + std::string(100000, 'x'), "line 10: the line is longer than the 256"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::ofstream("hostile.flight", std::ios::binary | std::ios::trunc) << c.text;
+        if (!c.message)
+        {
+            EXPECT_EQ(1u, FlightFile::read("hostile.flight").frames.size());
+            continue;
+        }
+        try
+        {
+            FlightFile::read("hostile.flight");
+            ADD_FAILURE() << "read";
+        }
+        catch (const Ogre::Exception& e)
+        {
+            EXPECT_NE(std::string::npos, e.getDescription().find(c.message)) << e.getDescription();
+        }
+    }
+
+    // What is no file at all, or far too large to be one.
+    fs::remove_all("hostile");
+    fs::create_directory("hostile");
+    ASSERT_EQ(0, mkfifo("hostile/pipe.flight", 0600));
+    fs::create_symlink("pipe.flight", "hostile/link.flight");
+    fs::create_directory("hostile/folder.flight");
+    std::ofstream("hostile/huge.flight").close();
+    fs::resize_file("hostile/huge.flight", (64u << 20) + 1);
+    const std::pair<const char*, const char*> files[] = {
+        {"hostile/pipe.flight",   "hostile/pipe.flight is a named pipe"},
+        {"hostile/link.flight",   "hostile/link.flight is a named pipe"},
+        {"hostile/folder.flight", "hostile/folder.flight is a folder"},
+        {"hostile/huge.flight",   "hostile/huge.flight holds 64.0 MB"},
+        {"hostile/none.flight",   "Cannot open the flight file hostile/none.flight"},
+    };
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.first);
+        try
+        {
+            FlightFile::read(file.first);
+            ADD_FAILURE() << "read";
+        }
+        catch (const Ogre::Exception& e)
+        {
+            EXPECT_NE(std::string::npos, e.getDescription().find(file.second)) << e.getDescription();
+        }
+    }
+    fs::remove_all("hostile");
+    fs::remove("hostile.flight");
+}
