@@ -6,7 +6,10 @@
 # virtual display each, so that whatever else loads the machine weighs on
 # both alike. For each figure it prints the median of BASE's rounds, of
 # HEAD's, their ratio (HEAD / BASE) and the spread of each (max - min over
-# median, in per cent).
+# median, in per cent). Each version's benchmark flies its own default
+# flight (from the flight file bench/flight/benchmark.flight on, a replay
+# of the same frames the scripted flight in code gave before it), so the
+# benchmark is run with the same options for both.
 #
 #   bench/compare.sh [--rounds N] [--seconds S] [--keep DIR] [--screenshots DIR] BASE [HEAD]
 #

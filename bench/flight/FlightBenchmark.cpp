@@ -1,13 +1,16 @@
 // Flight benchmark: runs the flight demo's own application and listener at
 // 800 x 600 in a window, with the render settings of the run directory's
-// ogre.cfg instead of the dialog, and flies a fixed one-minute flight at a
-// fixed time step, so that every run renders the same frames. Before the
-// flight it measures an empty scene in the same window: the floor that
-// clearing and showing a frame costs on this machine.
+// ogre.cfg instead of the dialog, and replays a recorded flight with its own
+// time steps, so that every run renders the same frames. Before the flight
+// it measures an empty scene in the same window: the floor that clearing
+// and showing a frame costs on this machine.
 //
-//   flight_benchmark [--seconds S] [--screenshots FOLDER] [--trace]
+//   flight_benchmark [FLIGHT_FILE] [--seconds S] [--screenshots FOLDER] [--trace]
 //                    [--window WIDTHxHEIGHT] [--terrain FOLDER]
 //
+//   FLIGHT_FILE            the flight to fly (docs/flight-files.md); by default
+//                          benchmark.flight beside this file: one minute at
+//                          60 frames a second over the demo's terrain
 //   --seconds S            fly S simulated seconds instead of the whole flight
 //   --screenshots FOLDER   write a few frames of the flight as PNG files
 //   --trace                print the ship's position every simulated second
@@ -18,10 +21,10 @@
 //
 // It prints a table for people and, last, one JSON line for scripts.
 
+#include "FlightFile.h"
 #include "GroupRecorder.h"
 #include "Measures.h"
 #include "SavedSettings.h"
-#include "ScriptedFlight.h"
 #include "TestWorkspace.h"
 #include "VorlanApplication.h"
 #include "VorlanFlyCharacter.h"
@@ -45,8 +48,10 @@ namespace
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const Ogre::Real  FRAME_STEP      = 1.0f / 60;   // simulated seconds per frame
+const Ogre::Real  FLOOR_STEP      = 1.0f / 60;   // simulated seconds per frame of the empty scene
 const int         FLOOR_FRAMES    = 300;         // frames of the empty scene
+const Ogre::Real  STRETCH_SECONDS = 10;          // the flight's figures by stretches this long
+const char* const DEFAULT_FLIGHT  = VORLAN_SOURCE_DIR "/bench/flight/benchmark.flight";
 const char* const SCREEN_MODE     = "800 x 600";   // the window, unless --window says otherwise
 const char* const DEMO_TERRAIN    = "media/terrain";   // the demo's terrain folder in resources.cfg
 const char* const TERRAIN_GROUP   = "General";         // and its resource group
@@ -173,18 +178,17 @@ private:
     std::string        terrainFolder;   // empty for the demo's terrain
 };
 
-// Takes the demo listener's place with the engine root: feeds it the
-// scripted flight before each frame and times its own frame step, which
-// includes its device captures, the ray query and the chase camera, and
-// excludes everything the engine does to render the frame.
+// Takes the demo listener's place with the engine root and times its own
+// frame step, which includes its device captures, the replay of the
+// flight's events, the ray query and the chase camera, and excludes
+// everything the engine does to render the frame.
 class TimedFlight : public Ogre::FrameListener
 {
 public:
-    TimedFlight(VorlanFrameListener& listener, ScriptedFlight& script) : listener(listener), script(script) {}
+    explicit TimedFlight(VorlanFrameListener& listener) : listener(listener) {}
 
     bool frameStarted(const Ogre::FrameEvent& event) override
     {
-        script.step(event.timeSinceLastFrame);
         const Clock::time_point before = Clock::now();
         const bool goOn = listener.frameStarted(event);
         stepSeconds.push_back(secondsBetween(before, Clock::now()));
@@ -197,7 +201,6 @@ public:
 
 private:
     VorlanFrameListener& listener;
-    ScriptedFlight&      script;
 };
 
 struct FrameRecord
@@ -206,7 +209,7 @@ struct FrameRecord
     double      cpuSeconds;                       // processor time of all the process's threads
     size_t      triangles;
     size_t      batches;
-    const char* leg;                              // the flight's leg, or null for the floor
+    int         stretch;                          // the flight's stretch of STRETCH_SECONDS, or -1 for the floor
 };
 
 struct Results
@@ -223,7 +226,7 @@ struct Results
     double startupMegabytes = 0;                  // peak memory at the first frame
 };
 
-FrameRecord renderFrame(Ogre::Root& root, Ogre::RenderWindow& window, Ogre::Real step, const char* leg)
+FrameRecord renderFrame(Ogre::Root& root, Ogre::RenderWindow& window, Ogre::Real step, int stretch)
 {
     const double cpuBefore = processorSeconds();
     const Clock::time_point before = Clock::now();
@@ -232,7 +235,7 @@ FrameRecord renderFrame(Ogre::Root& root, Ogre::RenderWindow& window, Ogre::Real
     const double seconds = secondsBetween(before, Clock::now());
     const double cpuSeconds = processorSeconds() - cpuBefore;
     const Ogre::RenderTarget::FrameStats& stats = window.getStatistics();
-    return {seconds, cpuSeconds, stats.triangleCount, stats.batchCount, leg};
+    return {seconds, cpuSeconds, stats.triangleCount, stats.batchCount, stretch};
 }
 
 // The floor: the same window with its viewport cleared and nothing in it.
@@ -254,37 +257,42 @@ void measureFloor(BenchmarkedDemo& demo, Results& results)
     viewport->setCamera(emptyCamera);
 
     for (int frame = 0; frame < FLOOR_FRAMES; ++frame)
-        results.floor.push_back(renderFrame(root, window, FRAME_STEP, nullptr));
+        results.floor.push_back(renderFrame(root, window, FLOOR_STEP, -1));
 
     viewport->setCamera(flightCamera);
     root.destroySceneManager(empty);
 }
 
-// The flight at a fixed time step. Root::renderOneFrame(step) hands every
-// frame listener a frame event whose time since the last frame is the step
-// instead of the time measured by the engine's timer, and the engine's
-// frame-time controllers (particles) take it from there too. So the ship,
-// the chase camera and the jet move the same way in every run, however long
-// a frame took, and with the C library's generator seeded the same, every
-// run renders the same frames. Frame times are measured around it.
-void fly(BenchmarkedDemo& demo, Ogre::Real seconds, const std::string& screenshotFolder, bool trace,
-         Results& results)
+// The recorded flight, replayed by the listener's flight tape with the
+// file's time steps. Root::renderOneFrame(step) hands every frame listener
+// a frame event whose time since the last frame is the file's step instead
+// of the time measured by the engine's timer, and the engine's frame-time
+// controllers (particles) take it from there too. So the ship, the chase
+// camera and the jet move the same way in every run, however long a frame
+// took, and with the C library's generator seeded the same, every run
+// renders the same frames. Frame times are measured around it.
+void fly(BenchmarkedDemo& demo, const FlightRecording& flight, Ogre::Real seconds,
+         const std::string& screenshotFolder, bool trace, Results& results)
 {
     Ogre::Root& root = *demo.engine();
     Ogre::RenderWindow& window = *demo.renderWindow();
     VorlanFlyCharacter& ship = *demo.ship();
-    ScriptedFlight script(*demo.listener());
-    TimedFlight timed(*demo.listener(), script);
+    TimedFlight timed(*demo.listener());
     root.addFrameListener(&timed);
+    demo.listener()->tape.replay(flight);
 
-    const int frames = static_cast<int>(std::lround(seconds / FRAME_STEP));
     size_t nextShot = 0;
     int nextTrace = 0;
-    for (int frame = 0; frame < frames; ++frame)
+    Ogre::Real elapsed = 0;   // summed as the recording's own clock did
+    for (const FlightRecording::Frame& frame : flight.frames)
     {
-        const char* leg = script.legName();
-        const Ogre::Real now = script.elapsed();
-        results.flight.push_back(renderFrame(root, window, FRAME_STEP, leg));
+        // Frames up to the one that ends nearest to `seconds`.
+        if (elapsed + frame.seconds / 2 > seconds)
+            break;
+        const Ogre::Real now = elapsed;
+        const int stretch = static_cast<int>(elapsed / STRETCH_SECONDS);
+        elapsed += frame.seconds;
+        results.flight.push_back(renderFrame(root, window, frame.seconds, stretch));
         if (ship.mainNode->getPosition().y > ship.position.y)
             ++results.liftedFrames;
 
@@ -298,12 +306,13 @@ void fly(BenchmarkedDemo& demo, Ogre::Real seconds, const std::string& screensho
         if (trace && now >= nextTrace)
         {
             const Ogre::Vector3 p = ship.mainNode->getPosition();
-            std::printf("  %5.1f s  %-28s ship (%7.1f, %6.1f, %7.1f)  lifted so far %zu\n", now, leg, p.x, p.y,
-                        p.z, results.liftedFrames);
+            std::printf("  %5.1f s  ship (%7.1f, %6.1f, %7.1f)  lifted so far %zu\n", now, p.x, p.y, p.z,
+                        results.liftedFrames);
             ++nextTrace;
         }
     }
     root.removeFrameListener(&timed);
+    demo.listener()->tape.stop();
     results.stepSeconds = timed.stepSeconds;
 
     // The same step again and again without a frame between: what it costs
@@ -327,7 +336,7 @@ std::vector<double> secondsOf(const std::vector<FrameRecord>& frames, double Fra
     return seconds;
 }
 
-void report(const BenchmarkedDemo& demo, const Results& results, Ogre::Real flown)
+void report(const BenchmarkedDemo& demo, const Results& results, const Ogre::String& flightFile, Ogre::Real flown)
 {
     const BenchmarkedDemo::StartUp& s = demo.startUp();
     const double terrain = demo.terrainSeconds();
@@ -353,8 +362,8 @@ void report(const BenchmarkedDemo& demo, const Results& results, Ogre::Real flow
     const Ogre::RenderWindow& window = *demo.renderWindow();
     std::printf("\nFlight benchmark: %u x %u windowed, %s on %s\n", window.getWidth(), window.getHeight(),
                 renderer->getName().c_str(), device.c_str());
-    std::printf("%.1f simulated seconds at %.0f frames a second: %zu frames; floor %zu frames\n\n", flown,
-                1 / FRAME_STEP, results.flight.size(), results.floor.size());
+    std::printf("%s: %.1f simulated seconds, %zu frames; floor %zu frames\n\n", flightFile.c_str(), flown,
+                results.flight.size(), results.floor.size());
     std::printf("Start-up                                   seconds\n");
     std::printf("  process start to main                    %7.3f\n", results.processToMain);
     std::printf("  engine, plug-ins, resource locations     %7.3f\n", s.engine);
@@ -383,26 +392,24 @@ void report(const BenchmarkedDemo& demo, const Results& results, Ogre::Real flow
                 results.liftedFrames, results.shipAtEnd.x, results.shipAtEnd.y, results.shipAtEnd.z);
 
     // Where the time goes along the flight.
-    std::printf("Leg of the flight                      frames   median ms   processor ms   triangles\n");
-    std::vector<const char*> order;
-    std::map<const char*, std::vector<const FrameRecord*>> byLeg;
+    std::printf("Stretch of the flight                  frames   median ms   processor ms   triangles\n");
+    std::map<int, std::vector<const FrameRecord*>> byStretch;
     for (const FrameRecord& frame : results.flight)
+        byStretch[frame.stretch].push_back(&frame);
+    for (const auto& stretch : byStretch)
     {
-        if (!byLeg.count(frame.leg))
-            order.push_back(frame.leg);
-        byLeg[frame.leg].push_back(&frame);
-    }
-    for (const char* leg : order)
-    {
-        std::vector<double> times, cpuTimes, legTriangles;
-        for (const FrameRecord* frame : byLeg[leg])
+        std::vector<double> times, cpuTimes, stretchTriangles;
+        for (const FrameRecord* frame : stretch.second)
         {
             times.push_back(frame->seconds);
             cpuTimes.push_back(frame->cpuSeconds);
-            legTriangles.push_back(double(frame->triangles));
+            stretchTriangles.push_back(double(frame->triangles));
         }
-        std::printf("  %-36s %6zu   %9.2f   %12.2f   %9.0f\n", leg, times.size(), median(times) * 1e3,
-                    median(cpuTimes) * 1e3, mean(legTriangles));
+        char name[40];
+        std::snprintf(name, sizeof name, "%3.0f to %3.0f s", stretch.first * STRETCH_SECONDS,
+                      (stretch.first + 1) * STRETCH_SECONDS);
+        std::printf("  %-36s %6zu   %9.2f   %12.2f   %9.0f\n", name, times.size(), median(times) * 1e3,
+                    median(cpuTimes) * 1e3, mean(stretchTriangles));
     }
 
     std::printf("\n{\"startup_s\": %.3f, \"load_s\": %.3f, \"terrain_s\": %.3f, \"frame_ms_median\": %.3f, "
@@ -419,7 +426,8 @@ void report(const BenchmarkedDemo& demo, const Results& results, Ogre::Real flow
 
 struct Options
 {
-    Ogre::Real   seconds = ScriptedFlight::DURATION;
+    std::string  flightFile = DEFAULT_FLIGHT;
+    Ogre::Real   seconds = 0;                     // 0: the whole flight
     std::string  screenshotFolder;
     bool         trace = false;
     unsigned     width = 0;                       // 0: the demo's video mode
@@ -430,11 +438,16 @@ struct Options
 Options readOptions(int argc, char** argv)
 {
     Options options;
+    bool flightGiven = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
         if (arg == "--seconds" && i + 1 < argc)
+        {
             options.seconds = std::strtof(argv[++i], nullptr);
+            if (!(options.seconds > 0))
+                throw std::runtime_error("--seconds needs a positive number");
+        }
         else if (arg == "--screenshots" && i + 1 < argc)
             options.screenshotFolder = fs::absolute(argv[++i]).string();
         else if (arg == "--trace")
@@ -447,14 +460,17 @@ Options readOptions(int argc, char** argv)
         }
         else if (arg == "--terrain" && i + 1 < argc)
             options.terrainFolder = fs::absolute(argv[++i]).string();
+        else if (arg.rfind("--", 0) != 0 && !flightGiven)
+        {
+            options.flightFile = fs::absolute(arg).string();
+            flightGiven = true;
+        }
         else
-            throw std::runtime_error("usage: flight_benchmark [--seconds S] [--screenshots FOLDER] [--trace] "
-                                     "[--window WIDTHxHEIGHT] [--terrain FOLDER]");
+            throw std::runtime_error("usage: flight_benchmark [FLIGHT_FILE] [--seconds S] [--screenshots FOLDER] "
+                                     "[--trace] [--window WIDTHxHEIGHT] [--terrain FOLDER]");
     }
     if (!options.terrainFolder.empty() && !fs::exists(fs::path(options.terrainFolder) / "terrain.cfg"))
         throw std::runtime_error("--terrain: no terrain.cfg in " + options.terrainFolder);
-    if (!(options.seconds > 0))
-        throw std::runtime_error("--seconds needs a positive number");
     if (!options.screenshotFolder.empty())
         fs::create_directories(options.screenshotFolder);
     return options;
@@ -468,7 +484,10 @@ int main(int argc, char** argv)
     std::string work;
     try
     {
-        const Options options = readOptions(argc, argv);
+        Options options = readOptions(argc, argv);
+        const FlightRecording flight = FlightFile::read(options.flightFile);
+        if (options.seconds == 0)
+            options.seconds = flight.seconds();
         // A workspace of its own for each run: the benchmark's Ogre.log and
         // render settings leave the user's alone, and runs side by side never meet.
         TestWorkspace workspace("flight-benchmark");
@@ -493,11 +512,11 @@ int main(int argc, char** argv)
             // 2. The floor, then 3. the flight, with the listener fed and timed.
             demo.engine()->removeFrameListener(demo.listener());
             measureFloor(demo, results);
-            fly(demo, options.seconds, options.screenshotFolder, options.trace, results);
+            fly(demo, flight, options.seconds, options.screenshotFolder, options.trace, results);
             demo.engine()->addFrameListener(demo.listener());
 
             results.peakMegabytes = residentMemory().peakMegabytes;
-            report(demo, results, options.seconds);
+            report(demo, results, options.flightFile, options.seconds);
         }
         fs::current_path(VORLAN_TEST_WORK_DIR);
         fs::remove_all(work);

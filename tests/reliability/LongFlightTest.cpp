@@ -1,10 +1,10 @@
-// The flight demo flown for a long time: the benchmark's scripted flight,
-// over and over at a fixed time step, with the resident memory sampled on
-// the way. Once every leg of the flight has been flown, memory must level
-// off: whatever a frame takes, a later frame gives back.
+// The flight demo flown for a long time: the benchmark's recorded flight,
+// replayed over and over, with the resident memory sampled on the way. Once
+// the whole flight has been flown, memory must level off: whatever a frame
+// takes, a later frame gives back.
+#include "FlightFile.h"
 #include "Measures.h"
 #include "SavedSettings.h"
-#include "ScriptedFlight.h"
 #include "TestWorkspace.h"
 #include "VorlanApplication.h"
 #include "VorlanFrameListener.h"
@@ -20,25 +20,29 @@
 
 namespace
 {
-    const Ogre::Real frameStep = 1.0f / 60;          // simulated seconds per frame
+    const char* const flightFile = VORLAN_SOURCE_DIR "/bench/flight/benchmark.flight";
+    const Ogre::Real frameStep = 1.0f / 60;          // the engine's time step; the file has the flight's
     const int        sampleEvery = 250;              // frames between two looks at the memory
     const int        levelFrames = 2000;             // frames whose samples give one level: their median
     const long       allowedGrowthKilobytes = 1024;  // from the level after warm-up to the level at the end
 
     // The first pass of the flight is the warm-up: caches, pools and the
-    // driver's buffers fill while every leg is flown for the first time.
-    // (A function: the flight's duration is only known once its own
-    // library has been initialised.)
+    // driver's buffers fill while all of it is flown for the first time.
+    const FlightRecording& flight()
+    {
+        static const FlightRecording recorded = FlightFile::read(flightFile);
+        return recorded;
+    }
     int warmUpFrames()
     {
-        return static_cast<int>(std::lround(ScriptedFlight::DURATION / frameStep));
+        return static_cast<int>(flight().frames.size());
     }
 
 #if defined(__SANITIZE_ADDRESS__)
     // Under the address sanitizer a frame costs many times as much, and
     // freed memory is held back in quarantine, so resident memory tells
     // nothing about leaks there. One pass of the flight lets the leak
-    // checker see the memory of every leg when the program ends; a few
+    // checker see the memory of all of it when the program ends; a few
     // more frames start the flight over.
     int        flightFrames() { return warmUpFrames() + sampleEvery; }
     const bool residentMemoryChecked = false;
@@ -68,14 +72,20 @@ TEST(LongFlight, ResidentMemoryLevelsOffAfterTheFirstPass)
     demo.windowRequest.width = 320;
     demo.windowRequest.height = 240;
     ASSERT_TRUE(demo.setup());
-    ScriptedFlight flight(*static_cast<VorlanFrameListener*>(demo.frameListener));
+    FlightTape& tape = static_cast<VorlanFrameListener*>(demo.frameListener)->tape;
 
     const int frames = flightFrames(), warmUp = warmUpFrames();
+    std::size_t passes = 0;
     std::vector<double> afterWarmUp, atTheEnd;  // kilobytes sampled in the first and last stretch
     std::ostringstream samples;                // frame:kilobytes, for the record
     for (int frame = 1; frame <= frames; ++frame)
     {
-        flight.step(frameStep);
+        // Each pass starts where the recording did.
+        if ((frame - 1) % warmUp == 0)
+        {
+            tape.replay(flight());
+            ++passes;
+        }
         ASSERT_TRUE(demo.root->renderOneFrame(frameStep)) << "the flight ended at frame " << frame;
         if (frame % sampleEvery != 0)
             continue;
@@ -87,7 +97,7 @@ TEST(LongFlight, ResidentMemoryLevelsOffAfterTheFirstPass)
             atTheEnd.push_back(resident);
     }
 
-    EXPECT_GE(flight.passes(), std::size_t(frames / warmUp));
+    EXPECT_GE(passes, std::size_t(frames / warmUp));
     if (residentMemoryChecked)
     {
         // Medians: one sample that catches a frame's passing peak does not move them.
