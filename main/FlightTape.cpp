@@ -38,9 +38,11 @@ namespace
                key == OIS::KC_SYSRQ;
     }
 
-    Ogre::String minutesAndSeconds(Ogre::Real seconds)
+    // Whole seconds gone by; a whole flight's length rounded, since summing
+    // sixtieths falls a little short of the minute.
+    Ogre::String minutesAndSeconds(double seconds, bool rounded = false)
     {
-        const long whole = std::lround(std::floor(seconds));
+        const long whole = std::lround(rounded ? seconds : std::floor(seconds));
         char text[48];
         std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
         return text;
@@ -216,7 +218,7 @@ Ogre::Real FlightTape::frame(Ogre::Real measured)
     }
     feeding = false;
     elapsed += now.seconds;
-    showStatus("REPLAY " + minutesAndSeconds(elapsed) + " / " + minutesAndSeconds(flight.seconds()));
+    showStatus("REPLAY " + minutesAndSeconds(elapsed) + " / " + minutesAndSeconds(flight.seconds(), true));
     return now.seconds;
 }
 
@@ -401,7 +403,7 @@ void FlightTape::write()
     {
         written = FlightFile::writeNext(flight);
         logLine("Flight tape: " + written + " holds " + std::to_string(flight.frames.size()) + " frames, " +
-                minutesAndSeconds(flight.seconds()));
+                minutesAndSeconds(flight.seconds(), true));
         showStatus("Saved " + written);
         noticeLeft = NOTICE_SECONDS;
     }
