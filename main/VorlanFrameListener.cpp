@@ -57,7 +57,7 @@ bool VorlanFrameListener::frameStarted(const Ogre::FrameEvent& event)
     if (keyboard)
         keyboard->capture();
 
-    // 3.
+    // 3. Without a ship there is nothing to fly.
     if (!character)
         return keepRunning;
 
@@ -71,11 +71,12 @@ bool VorlanFrameListener::frameStarted(const Ogre::FrameEvent& event)
     FrameworkKeys::countDown(*this, dt);
     const Ogre::Vector3 from = character->mainNode->getPosition();
 
-    // 4. Fly along the ship's own axes, so forward follows the nose.
+    // 4. Fly along the ship's own axes, so forward follows the nose; the
+    // pad's share (an extension) adds to the keys'.
     character->velocity = velocity + pad.velocity;
     character->mainNode->translate(character->velocity * dt, Ogre::Node::TS_LOCAL);
 
-    // 5.
+    // 5. Where the move took it, before any lift.
     character->position = character->mainNode->getPosition();
 
     // 6. Lift the ship back above the terrain when it has sunk too low; never pull it down.
@@ -90,7 +91,8 @@ bool VorlanFrameListener::frameStarted(const Ogre::FrameEvent& event)
             character->mainNode->setPosition(position.x, lowest, position.z);
     }
 
-    // 7. Steer: yaw about the world's vertical so turns never roll the ship.
+    // 7. Steer: yaw about the world's vertical so turns never roll the ship;
+    // the pad's turn (an extension) adds to the mouse's.
     const Ogre::Vector2 turn = mouseDelta * steeringRate + pad.turn * dt;
     character->mainNode->yaw(Ogre::Degree(-turn.x), Ogre::Node::TS_WORLD);
     character->mainNode->pitch(Ogre::Degree(-turn.y), Ogre::Node::TS_LOCAL);
@@ -110,7 +112,7 @@ bool VorlanFrameListener::frameStarted(const Ogre::FrameEvent& event)
     // Extensions, after the step: the heads-up display and the jet's sound.
     cockpit.update(dt, *character, from, *camera);
 
-    // 9., 10.
+    // 9. This frame's mouse motion is used up; 10.
     mouseDelta = Ogre::Vector2::ZERO;
     return keepRunning;
 }
