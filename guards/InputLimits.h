@@ -109,9 +109,11 @@ namespace InputLimits
     const double         LARGEST_FONT_CODE_POINTS = 512;
 
     // ---- Flight files (docs/flight-files.md)
-    // A minute of flight takes about 150 KB; 64 MiB hold hours of it. The
-    // file is read whole, and each of its events takes 20 bytes in memory.
-    const std::uintmax_t LARGEST_FLIGHT_FILE  = 64u << 20;
+    // A minute of flight takes about 150 KB, an hour 9 MB; 16 MiB hold
+    // more than an hour and a half. The file is read whole, and its
+    // shortest event line (7 bytes) takes 20 bytes in memory: at most
+    // about 60 MB for the largest file.
+    const std::uintmax_t LARGEST_FLIGHT_FILE  = 16u << 20;
     // The longest line the program writes has about 120 characters.
     const std::size_t    LONGEST_FLIGHT_LINE  = 256;
     // A frame's time step in seconds: a stalled machine or a dragged window

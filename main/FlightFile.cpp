@@ -24,6 +24,7 @@ namespace
 {
     const char* const FORMAT_NAME = "vorlan-flight";
     const char* const NEXT_NAME = "flight_%u.flight";
+    const char* const NO_FLIGHT_FILE = "this is no flight file: it does not begin with 'vorlan-flight VERSION'";
 
     // The events' words in the file, by kind.
     const char* const EVENT_WORDS[] = {"key+", "key-", "mouse", "mouse+", "mouse-", "axis", "pad+", "pad-"};
@@ -54,24 +55,28 @@ namespace
     class Reader
     {
     public:
-        Reader(const Ogre::String& path, const Ogre::String& text) : path(path), input(text) {}
+        Reader(const Ogre::String& path, const Ogre::String& text) : path(path), text(text) {}
 
         // The next line's words; false at the end of the file.
         bool next()
         {
-            Ogre::String line;
             while (true)
             {
-                if (!std::getline(input, line))
+                if (at >= text.size())
                     return false;
+                const std::size_t end = std::min(text.find('\n', at), text.size());
                 ++lineNumber;
-                if (line.size() > InputLimits::LONGEST_FLIGHT_LINE)
-                    fail("the line is longer than the " + std::to_string(InputLimits::LONGEST_FLIGHT_LINE) +
-                         " characters allowed");
+                Ogre::String line = text.substr(at, end - at);
+                at = end + 1;
                 if (!line.empty() && line.back() == '\r')
                     line.pop_back();
+                // Before its first line, what is no text is no flight file.
+                if (line.size() > InputLimits::LONGEST_FLIGHT_LINE)
+                    fail(!begun ? Ogre::String(NO_FLIGHT_FILE)
+                                : "the line is longer than the " +
+                                      std::to_string(InputLimits::LONGEST_FLIGHT_LINE) + " characters allowed");
                 if (line.find('\0') != Ogre::String::npos)
-                    fail("a binary line, no text");
+                    fail(!begun ? NO_FLIGHT_FILE : "a binary line, no text");
                 words.clear();
                 std::istringstream split(line);
                 for (Ogre::String word; split >> word;)
@@ -150,10 +155,12 @@ namespace
         }
 
         std::vector<Ogre::String>  words;
+        bool                       begun = false;   // the file's first line was read
 
     private:
         const Ogre::String&   path;
-        std::istringstream    input;
+        const Ogre::String&   text;
+        std::size_t           at = 0;           // where the next line begins
         std::size_t           lineNumber = 0;
     };
 
@@ -294,7 +301,8 @@ FlightRecording FlightFile::read(const Ogre::String& path)
 
     // The header: what the file is, what wrote it, over which terrain.
     if (!in.next() || in.words[0] != FORMAT_NAME)
-        in.fail(Ogre::String("this is no flight file: it does not begin with '") + FORMAT_NAME + " VERSION'");
+        in.fail(NO_FLIGHT_FILE);
+    in.begun = true;
     in.requireCount(1);
     const int version = in.whole(1, 1, 1000000);
     if (version > FlightRecording::FORMAT)

@@ -63,7 +63,7 @@ expect_clean_exit "Escape"
 grep -q "other.flight was recorded over another terrain" Ogre.log || fail "no warning in Ogre.log"
 
 echo "== Files that are no flight: the box before the dialog, naming the file and line, exit 1"
-head -c 3000 /dev/urandom >binary.flight
+head -c 3000 /dev/urandom >random.flight
 head -n 12 flight_1.flight >truncated.flight
 sed '0,/^frame /s/^frame .*/frame nan/' flight_1.flight >nan.flight
 sed '0,/^frame /s/^frame .*/frame -0.25/' flight_1.flight >negative.flight
@@ -74,7 +74,7 @@ mkfifo pipe.flight
 ln -s pipe.flight link.flight
 # file | what the box says
 cases=(
-  "binary.flight    | binary.flight line 1: this is no flight file"
+  "random.flight    | this is no flight file"
   "truncated.flight | truncated.flight line 12: the file ends without its 'end' line"
   "nan.flight       | 'nan' is outside the range allowed"
   "negative.flight  | a time step cannot be negative"

@@ -254,12 +254,12 @@ TEST_F(FlightTapeTest, AFileThatIsNoFlightIsRefusedByNameAndLine)
     fs::create_symlink("pipe.flight", "hostile/link.flight");
     fs::create_directory("hostile/folder.flight");
     std::ofstream("hostile/huge.flight").close();
-    fs::resize_file("hostile/huge.flight", (64u << 20) + 1);
+    fs::resize_file("hostile/huge.flight", (16u << 20) + 1);
     const std::pair<const char*, const char*> files[] = {
         {"hostile/pipe.flight",   "hostile/pipe.flight is a named pipe"},
         {"hostile/link.flight",   "hostile/link.flight is a named pipe"},
         {"hostile/folder.flight", "hostile/folder.flight is a folder"},
-        {"hostile/huge.flight",   "hostile/huge.flight holds 64.0 MB"},
+        {"hostile/huge.flight",   "hostile/huge.flight holds 16.0 MB"},
         {"hostile/none.flight",   "Cannot open the flight file hostile/none.flight"},
     };
     for (const auto& file : files)
