@@ -2,6 +2,7 @@
 # The flight demo under real X input sent with xdotool: flying forward,
 # turning with the mouse, riding over the terrain, and the two ways out.
 source "$VORLAN_HARNESS_DIR/e2e.sh"
+source "$(dirname "$0")/jet-sound.sh"
 probe="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 
@@ -106,8 +107,8 @@ stop_probe
 
 echo "== The jet's sound, recorded by OpenAL Soft's wave writer: W raises it, its release lowers it, M mutes it"
 e2e_workspace flight-sound
-printf '[general]\ndrivers = wave\n[wave]\nfile = %s\n' "$PWD/jet-recording.wav" >alsoft.conf
-ALSOFT_CONF="$PWD/alsoft.conf" "$probe" >flight.log 2>err.txt & pid=$!
+record_jet_sound
+ALSOFT_CONF=alsoft.conf "$probe" >flight.log 2>err.txt & pid=$!
 wid=$(wait_for_window "OGRE Render Window" 60) || fail "no render window"
 wait_frames 5
 # The device opens beside the first frames; the jet plays once it has.
@@ -120,20 +121,12 @@ muted=$(now); xdotool key m; sleep 1.5
 escaped=$(now); stop_probe
 # Stretches of the recording, in seconds before its end (the program's end).
 before_end() { awk -v t="$1" -v e="$escaped" -v d="$2" 'BEGIN { printf "%.2f", e - t + d }'; }
-/usr/bin/python3 "$here/SoundLevels.py" jet-recording.wav \
+/usr/bin/python3 "$jet_sound_levels" jet-recording.wav \
   "idle:$(before_end "$w_down" 1.2):$(before_end "$w_down" 0.2)" \
   "held:$(before_end "$w_up" 1.2):$(before_end "$w_up" 0.2)" \
   "released:$(before_end "$muted" 1.0):$(before_end "$muted" 0.2)" \
   "muted:$(before_end "$escaped" 1.0):$(before_end "$escaped" 0.3)" >levels.txt || fail "no recording"
-cat levels.txt
-level() { awk -v n="$1" '$1 == n { print $2 }' levels.txt; }
-pitch() { awk -v n="$1" '$1 == n { print $3 }' levels.txt; }
-awk -v i="$(level idle)" 'BEGIN { exit !(i > 0.01) }' || fail "no idle hum"
-awk -v i="$(level idle)" -v h="$(level held)" 'BEGIN { exit !(h > 1.5 * i) }' || fail "W did not raise the level"
-awk -v i="$(pitch idle)" -v h="$(pitch held)" 'BEGIN { exit !(h > 1.5 * i) }' || fail "W did not raise the pitch"
-awk -v h="$(level held)" -v r="$(level released)" 'BEGIN { exit !(r < 0.6 * h) }' || fail "the level did not fall after W"
-awk -v i="$(pitch idle)" -v r="$(pitch released)" 'BEGIN { exit !(r < 1.1 * i) }' || fail "the pitch did not fall after W"
-awk -v i="$(level idle)" -v m="$(level muted)" 'BEGIN { exit !(m < 0.02 * i) }' || fail "M did not silence it"
+check_jet_levels
 
 echo "== A mouse move to the right turns the ship to its right"
 start_probe flight-turn

@@ -3,8 +3,12 @@
 writer made (RIFF WAVE, PCM or float samples, plain or extensible format).
 
   SoundLevels.py FILE NAME:FROM:TO ...
+  SoundLevels.py --at-sizes FILE NAME:SIZE:FROM:TO ...
 
-FROM and TO are seconds before the recording's end. For each stretch it
+FROM and TO are seconds before the recording's end; with --at-sizes they
+are seconds from the moment the file had grown to SIZE bytes (negative:
+before it), which does not depend on when the program closed the device.
+For each stretch it
 prints one line: NAME, the root-mean-square level (full scale 1) and the
 frequency of the strongest tone between 300 and 2000 Hz, where the jet's
 whine sits."""
@@ -31,7 +35,7 @@ def read_wave(path):
                 tag = struct.unpack("<H", body[24:26])[0]
             fmt = (tag, channels, rate, bits)
         elif kind == b"data":
-            samples = body
+            samples, data_start = body, at + 8
         at += 8 + size + (size & 1)
     tag, channels, rate, bits = fmt
     if tag == FLOAT and bits == 32:
@@ -43,16 +47,26 @@ def read_wave(path):
     else:
         sys.exit(f"{path}: format {tag}, {bits} bits: not read here")
     values = values[:len(values) // channels * channels].reshape(-1, channels).mean(axis=1)
-    return values, rate
+    return values, rate, data_start, channels * bits // 8
 
 
 def main():
-    values, rate = read_wave(sys.argv[1])
+    arguments = sys.argv[1:]
+    at_sizes = arguments[0] == "--at-sizes"
+    if at_sizes:
+        arguments = arguments[1:]
+    values, rate, data_start, frame_bytes = read_wave(arguments[0])
     print(f"recording {len(values) / rate:.2f} s at {rate} Hz")
-    for stretch in sys.argv[2:]:
-        name, start, end = stretch.split(":")
-        first = max(0, len(values) - int(float(start) * rate))
-        last = max(first, len(values) - int(float(end) * rate))
+    for stretch in arguments[1:]:
+        if at_sizes:
+            name, size, start, end = stretch.split(":")
+            moment = (int(size) - data_start) // frame_bytes
+            first = min(len(values), max(0, moment + int(float(start) * rate)))
+            last = min(len(values), max(first, moment + int(float(end) * rate)))
+        else:
+            name, start, end = stretch.split(":")
+            first = max(0, len(values) - int(float(start) * rate))
+            last = max(first, len(values) - int(float(end) * rate))
         part = values[first:last]
         if len(part) < rate // 10:
             print(f"{name} 0 0")
