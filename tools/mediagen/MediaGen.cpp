@@ -8,6 +8,9 @@
 // Usage: mediagen --icons FOLDER SIZE...
 // Writes the application icon, the ship, SIZE pixels square for each size,
 // into FOLDER as vorlan-demo-SIZE.png.
+// Usage: mediagen --windows-icon FILE SIZE...
+// Writes the same icon as a Windows icon file holding each size (as PNG
+// images, which Windows reads from Vista on), for the program's resources.
 // Usage: mediagen --terrain FOLDER VERTICES
 // Writes the terrain alone into FOLDER, the same shape with VERTICES a side
 // (2^n+1) instead of the demo's 513: bigger worlds for the benchmark.
@@ -18,8 +21,11 @@
 #include <OgreLogManager.h>
 #include <OgreRoot.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,16 +73,59 @@ namespace
         mediagen::writeSkyBox((media / "sky").string(), "morning_sky", 512);
         mediagen::writeTerrain((media / "terrain").string(), mediagen::DEMO_TERRAIN_PAGE);
     }
+
+    // An icon file of the icons drawn at each size (256 at most): a header,
+    // a directory entry per image, then the images as PNG files.
+    void writeWindowsIcon(const std::filesystem::path& file, const std::vector<int>& sizes)
+    {
+        const std::filesystem::path drawn = file.string() + ".sizes";
+        std::filesystem::create_directories(drawn);
+        mediagen::writeShipIcons(drawn.string(), sizes);
+        std::vector<std::vector<char>> images;
+        for (int size : sizes)
+        {
+            std::ifstream png(drawn / ("vorlan-demo-" + std::to_string(size) + ".png"), std::ios::binary);
+            images.emplace_back(std::istreambuf_iterator<char>(png), std::istreambuf_iterator<char>());
+        }
+        std::ofstream out(file, std::ios::binary);
+        auto put = [&out](std::uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                out.put(char(value >> (8 * i)));
+        };
+        put(0, 2);                                // reserved
+        put(1, 2);                                // an icon
+        put(std::uint32_t(sizes.size()), 2);
+        std::uint32_t offset = 6 + 16 * std::uint32_t(sizes.size());
+        for (size_t i = 0; i < sizes.size(); ++i)
+        {
+            put(std::uint32_t(sizes[i] % 256), 1);   // 0 stands for 256
+            put(std::uint32_t(sizes[i] % 256), 1);
+            put(0, 1);                            // no palette
+            put(0, 1);
+            put(1, 2);                            // colour planes
+            put(32, 2);                           // bits a pixel
+            put(std::uint32_t(images[i].size()), 4);
+            put(offset, 4);
+            offset += std::uint32_t(images[i].size());
+        }
+        for (const std::vector<char>& image : images)
+            out.write(image.data(), std::streamsize(image.size()));
+        if (!out)
+            throw std::runtime_error("cannot write " + file.string());
+        std::filesystem::remove_all(drawn);
+    }
 }
 
 int main(int argc, char** argv)
 {
     const std::string mode = argc >= 2 ? argv[1] : "";
     const bool icons = argc >= 3 && mode == "--icons";
+    const bool windowsIcon = argc >= 3 && mode == "--windows-icon";
     const bool terrain = argc == 4 && mode == "--terrain";
-    if (argc != 2 && !icons && !terrain)
+    if (argc != 2 && !icons && !windowsIcon && !terrain)
     {
         std::cerr << "usage: mediagen MEDIA_FOLDER\n       mediagen --icons FOLDER SIZE...\n"
+                     "       mediagen --windows-icon FILE SIZE...\n"
                      "       mediagen --terrain FOLDER VERTICES\n";
         return 2;
     }
@@ -85,13 +134,13 @@ int main(int argc, char** argv)
         HeadlessEngine engine;
         if (icons || terrain)
             std::filesystem::create_directories(argv[2]);
+        std::vector<int> sizes;   // of the icons
+        for (int i = 3; i < argc && (icons || windowsIcon); ++i)
+            sizes.push_back(std::stoi(argv[i]));
         if (icons)
-        {
-            std::vector<int> sizes;
-            for (int i = 3; i < argc; ++i)
-                sizes.push_back(std::stoi(argv[i]));
             mediagen::writeShipIcons(argv[2], sizes);
-        }
+        else if (windowsIcon)
+            writeWindowsIcon(argv[2], sizes);
         else if (terrain)
             mediagen::writeTerrain(argv[2], std::stoi(argv[3]));
         else
