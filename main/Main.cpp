@@ -63,6 +63,7 @@ int runDemo(const std::vector<std::string>& arguments)
     VorlanApplication app;
     try
     {
+        app.readInstalledFilesFrom(platform::enterUserFolder());
         // A flight file is read whole before anything starts, so that a bad
         // one is refused at once.
         if (!arguments.empty())

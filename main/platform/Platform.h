@@ -7,10 +7,19 @@
 struct PadLayout;
 
 // The little the demo needs from the operating system besides the engine
-// and the framework: its entry point (which calls runDemo), a modal error
-// report, how the process uses its memory and where a pad has its sticks.
+// and the framework: its entry point (which calls runDemo), where its
+// files are, a modal error report, how the process uses its memory and
+// where a pad has its sticks.
 namespace platform
 {
+    // Makes the folder for the files the program writes (ogre.cfg, Ogre.log,
+    // screenshots, flights) the current one and gives the folder of the files it
+    // only reads (plugins.cfg, resources.cfg, media), ending in a path
+    // separator; empty when that is the current folder too. A program run
+    // from its own folder keeps everything there; an installed one writes
+    // into a folder of each user's own.
+    std::string enterUserFolder();
+
     // Shows a modal error box with an error icon and waits until the user
     // closes it. Without a display the report goes to standard error only.
     void showErrorBox(const std::string& caption, const std::string& text);

@@ -9,6 +9,13 @@ int main(int argc, char** argv)
     return runDemo(std::vector<std::string>(argv + 1, argv + argc));
 }
 
+// The installed program's launcher (vorlan-demo) starts it in a run
+// directory of the user's own, with the installed files linked in.
+std::string platform::enterUserFolder()
+{
+    return "";
+}
+
 namespace
 {
     // GTK widens the box to the longest word and lengthens it with every

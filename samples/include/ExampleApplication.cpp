@@ -111,8 +111,8 @@ bool ExampleApplication::setup()
     requireRegularFiles();
     // The engine's own log says nothing when its writes fail.
     if (!Ogre::LogManager::getSingletonPtr())
-        log = std::make_unique<GuardedLog>(resourcePath + "Ogre.log");
-    root = newRoot(pluginsPath, resourcePath + "ogre.cfg", resourcePath + "Ogre.log");
+        log = std::make_unique<GuardedLog>("Ogre.log");
+    root = newRoot(pluginsPath, "ogre.cfg", "Ogre.log");
     if (logWasShared)
         Ogre::LogManager::getSingleton().logWarning("Ogre.log was a link or a second name of another file: "
                                                     "it is a file of its own now, the other left as it was");
@@ -247,7 +247,10 @@ void ExampleApplication::setupResources()
         for (const auto& setting : *settings)
         {
             const Ogre::String& archiveType = setting.first;
-            const Ogre::String& location = setting.second;
+            // Relative to resources.cfg's folder.
+            const Ogre::String location = std::filesystem::path(setting.second).is_relative()
+                                              ? resourcePath + setting.second
+                                              : setting.second;
             // The engine accepts a folder that is not there and fails much
             // later on some resource; say what is wrong while it is clear.
             std::error_code error;
@@ -366,16 +369,16 @@ void ExampleApplication::saveConfig()
         for (const auto& option : renderSystem->getConfigOptions())
             config << option.first << "=" << option.second.currentValue << "\n";
     }
-    GuardedFiles::replaceFile(resourcePath + "ogre.cfg", config.str());
+    GuardedFiles::replaceFile("ogre.cfg", config.str());
 }
 
 void ExampleApplication::requireRegularFiles()
 {
     // The engine opens these by name; a pipe in the place of one would
     // block it for ever, the log included.
-    for (const char* name : {"plugins.cfg", "ogre.cfg", "resources.cfg"})
-        GuardedFiles::requireRegularFile(resourcePath + name, InputLimits::LARGEST_TEXT_FILE);
+    for (const Ogre::String& name : {resourcePath + "plugins.cfg", Ogre::String("ogre.cfg"), resourcePath + "resources.cfg"})
+        GuardedFiles::requireRegularFile(name, InputLimits::LARGEST_TEXT_FILE);
     // The engine truncates its log at every start: never a file elsewhere.
-    logWasShared = GuardedFiles::unlinkSharedFile(resourcePath + "Ogre.log");
-    GuardedFiles::requireRegularFile(resourcePath + "Ogre.log", std::numeric_limits<std::uintmax_t>::max());
+    logWasShared = GuardedFiles::unlinkSharedFile("Ogre.log");
+    GuardedFiles::requireRegularFile("Ogre.log", std::numeric_limits<std::uintmax_t>::max());
 }

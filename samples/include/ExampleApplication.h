@@ -21,6 +21,12 @@ public:
 
     virtual void go();                         // start-up, render loop, scene clean-up
 
+    // The folder of the files the program only reads (plugins.cfg,
+    // resources.cfg and the relative folders it names), ending in a path
+    // separator; empty (the default) for the current directory. ogre.cfg,
+    // Ogre.log and whatever else the program writes stay in the current one.
+    void readInstalledFilesFrom(const Ogre::String& folder) { resourcePath = folder; }
+
     static const char* const READY_LINE;       // logged when start-up is over and input devices are open
 
 protected:
@@ -46,7 +52,7 @@ protected:
     Ogre::SceneManager*    sceneManager;       // holds the scene; owned by the root
     ExampleFrameListener*  frameListener;      // registered with the root; owned
     Ogre::RenderWindow*    window;             // the render window; owned by the root
-    Ogre::String           resourcePath;       // prefix of the config and log file names
+    Ogre::String           resourcePath;       // prefix of plugins.cfg, resources.cfg and its folders
 
 private:
     class MessagePump;
