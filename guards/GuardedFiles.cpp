@@ -11,6 +11,9 @@
 #include <OgreException.h>
 #include <OgreResourceGroupManager.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -282,6 +285,46 @@ void GuardedFiles::replaceFile(const Ogre::String& path, const Ogre::String& con
         fs::remove(written, error);
         refuse(error.message());
     }
+}
+
+bool GuardedFiles::createFile(const Ogre::String& path, const Ogre::String& content)
+{
+#ifndef O_BINARY
+    const int O_BINARY = 0;   // only Windows tells text from binary files
+#endif
+    // Exclusive creation follows no link: a link of that name is taken
+    // for a file there.
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0644);
+    if (file < 0 && errno == EEXIST)
+        return false;
+    const auto refuse = [&](int reason) {
+        OGRE_EXCEPT(Ogre::Exception::ERR_CANNOT_WRITE_TO_FILE, path + " not written: " + std::strerror(reason),
+                    "GuardedFiles::createFile");
+    };
+    if (file < 0)
+        refuse(errno);
+    size_t written = 0;
+    int reason = 0;
+    while (written < content.size())
+    {
+        const auto wrote = ::write(file, content.data() + written, content.size() - written);
+        if (wrote <= 0)
+        {
+            reason = wrote < 0 ? errno : ENOSPC;
+            break;
+        }
+        written += static_cast<size_t>(wrote);
+    }
+    if (::close(file) != 0 && reason == 0)
+        reason = errno;
+    if (reason != 0)
+    {
+        // Half a file is no file: it would only mislead whoever opens it.
+        std::error_code error;
+        fs::remove(path, error);
+        refuse(reason);
+    }
+    return true;
 }
 
 bool GuardedFiles::unlinkSharedFile(const Ogre::String& path)

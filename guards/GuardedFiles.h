@@ -47,6 +47,13 @@ namespace GuardedFiles
     // a read-only file is left alone the same way.
     void replaceFile(const Ogre::String& path, const Ogre::String& content);
 
+    // Writes `content` to a new file `path`: never over a file there, nor
+    // through a link in its place, dangling or not (false then, and
+    // nothing written, so that the caller can take another name). A write
+    // that fails (a full disk, a file-size limit) removes what it wrote and
+    // fails with an IOException naming the file and the reason.
+    bool createFile(const Ogre::String& path, const Ogre::String& content);
+
     // A file that the engine opens for writing by name (its log) must be
     // the run directory's own: a symbolic link in its place, or a second
     // name of a file elsewhere, is removed so that the engine makes a new

@@ -73,6 +73,20 @@ namespace InputLimits
     // level. The engine keeps a few hundred bytes a word; a 1 MiB script
     // holds about 200000 as written. Ours inherit nothing.
     const double         LARGEST_INHERITED_SCRIPT = 1 << 19;
+    // Levels of bases an object inherits through ("material b : a", an
+    // overlay element made from a template), across scripts. Each object
+    // is a copy of its base with all the base took in, so that a chain
+    // costs memory with the square of its length: 400 overlay templates
+    // each adding one child to the one before took 430 MB. Ours inherit
+    // nothing.
+    const int            DEEPEST_INHERITANCE = 32;
+    // Techniques of a material and passes of a technique: the engine tries
+    // each technique in turn and draws every pass of the one it chose over
+    // every object using it. Ours have one technique of one pass. Texture
+    // units of a pass are held to what the render system reports it can
+    // bind at once (eight to thirty-two, commonly).
+    const size_t         LARGEST_TECHNIQUES = 16;
+    const size_t         LARGEST_PASSES     = 16;
     // Scripts imported by one script, directly or through others. The
     // engine reads each import, and what it imports, one call a level
     // before it notes it as read, so that imports in a loop never end.
@@ -141,6 +155,12 @@ namespace InputLimits
     const unsigned       SMALLEST_WINDOW_WIDTH  = 320;
     const unsigned       SMALLEST_WINDOW_HEIGHT = 240;
     const unsigned       LARGEST_WINDOW_EDGE    = 16384;
+    // A window resized later, by the user or the window manager, is kept
+    // within the screen: its buffers (and a screenshot of it) grow with
+    // its pixels, 2.2 GB at 16000 x 16000, and no screen shows more. This
+    // edge applies where the window system cannot tell the screen's size;
+    // it is a little beyond a 4K screen's.
+    const unsigned       LARGEST_RENDER_EDGE    = 4096;
 }
 
 #endif

@@ -22,16 +22,20 @@ namespace
 
     // Shows what went wrong and gives the exit code of a failed run. When
     // the cause (the text without the engine's source file and line) names
-    // no file, the box names the file read last.
-    int reportFailure(std::unique_ptr<char[]>& reserve, const std::string& text, const std::string& cause)
+    // no file, the box names the file read last. The input devices are
+    // released first: while they hold the keyboard and the pointer, the
+    // box would take neither a key nor a click.
+    int reportFailure(VorlanApplication& app, std::unique_ptr<char[]>& reserve, const std::string& text,
+                      const std::string& cause)
     {
         reserve.reset();
+        app.releaseInput();
         platform::showErrorBox(errorCaption, GuardedFiles::namingLastFile(text, cause));
         return 1;
     }
-    int reportFailure(std::unique_ptr<char[]>& reserve, const std::string& text)
+    int reportFailure(VorlanApplication& app, std::unique_ptr<char[]>& reserve, const std::string& text)
     {
-        return reportFailure(reserve, text, text);
+        return reportFailure(app, reserve, text, text);
     }
 
     // The C++ name of an exception's type, as a reader knows it.
@@ -72,25 +76,25 @@ int runDemo(const std::vector<std::string>& arguments)
     }
     catch (const Ogre::Exception& e)
     {
-        return reportFailure(reserve, e.getFullDescription(), e.getDescription());
+        return reportFailure(app, reserve, e.getFullDescription(), e.getDescription());
     }
     catch (const OIS::Exception& e)
     {
-        return reportFailure(reserve, std::string("Input error: ") + e.eText);
+        return reportFailure(app, reserve, std::string("Input error: ") + e.eText);
     }
     catch (const std::bad_alloc&)
     {
-        return reportFailure(reserve, "The program ran out of memory. A damaged file may ask for far more "
+        return reportFailure(app, reserve, "The program ran out of memory. A damaged file may ask for far more "
                                       "than the demo needs: the last files named in Ogre.log are the "
                                       "first to suspect; rebuilding writes the demo's media again.");
     }
     catch (const std::exception& e)
     {
-        return reportFailure(reserve, describe(e));
+        return reportFailure(app, reserve, describe(e));
     }
     catch (...)
     {
-        return reportFailure(reserve, "An unknown error ended the program.");
+        return reportFailure(app, reserve, "An unknown error ended the program.");
     }
     return 0;
 }

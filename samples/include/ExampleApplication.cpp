@@ -12,6 +12,7 @@
 #include <Bites/OgreWindowEventUtilities.h>
 #include <Overlay/OgreOverlaySystem.h>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <sstream>
@@ -27,6 +28,30 @@ public:
     {
         OgreBites::WindowEventUtilities::messagePump();
         return true;
+    }
+};
+
+// A window can be resized at any time, by the user or by the window
+// manager, and its buffers follow it: a size beyond the screen is taken
+// back to what the screen can show.
+class ExampleApplication::RenderSizeGuard : public OgreBites::WindowEventListener
+{
+public:
+    void windowResized(Ogre::RenderWindow* window) override
+    {
+        unsigned largestWidth = InputLimits::LARGEST_RENDER_EDGE, largestHeight = InputLimits::LARGEST_RENDER_EDGE;
+        windowSystem::screenSize(largestWidth, largestHeight);
+        const unsigned width = window->getWidth(), height = window->getHeight();
+        if (width <= largestWidth && height <= largestHeight)
+            return;
+        const unsigned keptWidth = std::min(width, largestWidth), keptHeight = std::min(height, largestHeight);
+        Ogre::LogManager::getSingleton().logWarning(
+            "The window was made " + std::to_string(width) + " x " + std::to_string(height) +
+            ", larger than the screen shows (" + std::to_string(largestWidth) + " x " +
+            std::to_string(largestHeight) + "): it is kept at " + std::to_string(keptWidth) + " x " +
+            std::to_string(keptHeight));
+        // The window system confirms the new size with another event.
+        window->resize(keptWidth, keptHeight);
     }
 };
 
@@ -100,6 +125,12 @@ void ExampleApplication::go()
         return;
     root->startRendering();
     destroyScene();
+}
+
+void ExampleApplication::releaseInput()
+{
+    if (frameListener)
+        frameListener->releaseInput();
 }
 
 // Every step is virtual: an application that starts work of its own in a
@@ -328,6 +359,8 @@ void ExampleApplication::startWindowEvents()
     OgreBites::WindowEventUtilities::_addRenderWindow(window);
     messagePump = new MessagePump();
     root->addFrameListener(messagePump);
+    renderSizeGuard = std::make_unique<RenderSizeGuard>();
+    OgreBites::WindowEventUtilities::addWindowEventListener(window, renderSizeGuard.get());
 }
 
 void ExampleApplication::attachOverlaySystem()
@@ -343,6 +376,9 @@ void ExampleApplication::stopWindowEvents()
         delete messagePump;
         messagePump = nullptr;
     }
+    if (window && renderSizeGuard)
+        OgreBites::WindowEventUtilities::removeWindowEventListener(window, renderSizeGuard.get());
+    renderSizeGuard.reset();
     if (window)
         OgreBites::WindowEventUtilities::_removeRenderWindow(window);
 }

@@ -20,6 +20,7 @@ public:
     virtual ~ExampleApplication();             // releases the frame listener, then the root
 
     virtual void go();                         // start-up, render loop, scene clean-up
+    void releaseInput();                       // keyboard and mouse back to the system, before any message box
 
     // The folder of the files the program only reads (plugins.cfg,
     // resources.cfg and the relative folders it names), ending in a path
@@ -56,6 +57,7 @@ protected:
 
 private:
     class MessagePump;
+    class RenderSizeGuard;
 
     // Engine services the shell keeps running whatever steps a derived
     // application replaces: the overlay system and the window message pump.
@@ -75,6 +77,7 @@ private:
 
     Ogre::OverlaySystem*   overlaySystem;      // renders overlays in every scene; owned
     MessagePump*           messagePump;        // delivers window events once per frame; owned
+    std::unique_ptr<RenderSizeGuard> renderSizeGuard; // keeps the window within the screen
 };
 
 #endif

@@ -1,11 +1,13 @@
 #include "ExampleFrameListener.h"
 
+#include "GuardedFiles.h"
+
 #include <Overlay/OgreOverlay.h>
 #include <Overlay/OgreOverlayElement.h>
 #include <Overlay/OgreOverlayManager.h>
 
 #include <cstdint>
-#include <filesystem>
+#include <cstdio>
 
 namespace
 {
@@ -73,8 +75,17 @@ ExampleFrameListener::ExampleFrameListener(Ogre::RenderWindow* window, Ogre::Cam
     parameters.insert(std::make_pair(Ogre::String("WINDOW"), std::to_string(windowHandle)));
 
     inputManager = OIS::InputManager::createInputSystem(parameters);
-    keyboard = static_cast<OIS::Keyboard*>(inputManager->createInputObject(OIS::OISKeyboard, bufferedKeys));
-    mouse = static_cast<OIS::Mouse*>(inputManager->createInputObject(OIS::OISMouse, bufferedMouse));
+    try
+    {
+        keyboard = static_cast<OIS::Keyboard*>(inputManager->createInputObject(OIS::OISKeyboard, bufferedKeys));
+        mouse = static_cast<OIS::Mouse*>(inputManager->createInputObject(OIS::OISMouse, bufferedMouse));
+    }
+    catch (...)
+    {
+        // A keyboard already made holds its grab: the error box needs it.
+        releaseInput();
+        throw;
+    }
     try
     {
         joystick = static_cast<OIS::JoyStick*>(inputManager->createInputObject(OIS::OISJoyStick, bufferedJoy));
@@ -113,13 +124,22 @@ void ExampleFrameListener::windowResized(Ogre::RenderWindow* resized)
 
 void ExampleFrameListener::windowClosed(Ogre::RenderWindow* closed)
 {
-    if (closed != window)
-        return;
+    if (closed == window)
+        releaseInput();
+}
+
+void ExampleFrameListener::releaseInput()
+{
+    // The devices hold the window system's keyboard and pointer grabs (or
+    // exclusive access) until they are destroyed: any other window, such
+    // as an error box, gets no key and no click while they live.
     if (!inputManager)
         return;
 
-    inputManager->destroyInputObject(mouse);
-    inputManager->destroyInputObject(keyboard);
+    if (mouse)
+        inputManager->destroyInputObject(mouse);
+    if (keyboard)
+        inputManager->destroyInputObject(keyboard);
     if (joystick)
         inputManager->destroyInputObject(joystick);
     mouse = nullptr;
@@ -143,7 +163,7 @@ void ExampleFrameListener::setDebugOverlayVisible(bool show)
 bool ExampleFrameListener::frameStarted(const Ogre::FrameEvent& event)
 {
     // A closed window has released the devices; touch none of them.
-    if (window->isClosed())
+    if (window->isClosed() || !inputManager)
         return false;
 
     keyboard->capture();
@@ -286,20 +306,40 @@ void ExampleFrameListener::toggleStatistics()
     timeUntilNextToggle = longToggleCooldown;
 }
 
-void ExampleFrameListener::saveScreenshot()
+bool ExampleFrameListener::saveScreenshot()
 {
-    // Never overwrite a screenshot of an earlier run: take the next
-    // number whose file does not exist yet.
-    Ogre::String fileName;
-    do
-    {
-        ++numScreenShots;
-        fileName = screenshotName(numScreenShots);
-    } while (std::filesystem::exists(fileName));
-
-    window->writeContentsToFile(fileName);
     timeUntilNextToggle = shortToggleCooldown;
-    debugText = "Saved: " + fileName;
+    // A screenshot is a convenience: one that cannot be saved is reported
+    // and the flight goes on.
+    try
+    {
+        Ogre::Image image(window->suggestPixelFormat(), window->getWidth(), window->getHeight());
+        window->copyContentsToMemory(Ogre::Box(0, 0, window->getWidth(), window->getHeight()),
+                                     image.getPixelBox());
+        Ogre::DataStreamPtr encoded = image.encode("png");
+        const Ogre::String png = encoded->getAsString();
+        // Never over a screenshot of an earlier run, nor through a link
+        // in the place of one: the next number that is free.
+        Ogre::String fileName;
+        do
+        {
+            ++numScreenShots;
+            fileName = screenshotName(numScreenShots);
+        } while (!GuardedFiles::createFile(fileName, png));
+        screenshotNote = "Saved: " + fileName;
+        debugText = screenshotNote;
+        return true;
+    }
+    catch (const Ogre::Exception& e)
+    {
+        const Ogre::String line = "Screenshot not saved: " + e.getDescription();
+        Ogre::LogManager::getSingleton().logMessage(line, Ogre::LML_CRITICAL, true);
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
+    screenshotNote = "Screenshot not saved (see Ogre.log)";
+    debugText = screenshotNote;
+    return false;
 }
 
 bool ExampleFrameListener::frameEnded(const Ogre::FrameEvent&)

@@ -23,6 +23,8 @@ public:
     void windowResized(Ogre::RenderWindow* window) override;    // keeps the mouse area equal to the window
     void windowClosed(Ogre::RenderWindow* window) override;     // releases the input system once
 
+    void releaseInput();                                        // gives keyboard and mouse back; safe twice
+
     virtual bool processUnbufferedKeyInput(const Ogre::FrameEvent& event);  // key polling; false quits
 
     void setDebugOverlayVisible(bool show);                     // shows or hides "Core/DebugOverlay"
@@ -30,7 +32,7 @@ public:
 protected:
     void updateStats();                                         // writes the statistics captions
     void toggleStatistics();                                    // flips statsOn and the overlay; cooldown 1 s
-    void saveScreenshot();                                      // next free "screenshot_N.png"; cooldown 0.5 s
+    bool saveScreenshot();                                      // next free "screenshot_N.png"; cooldown 0.5 s; false: not saved
 
     Ogre::Camera*               camera;               // moved by the free-look controls
     Ogre::Vector3               translateVector;      // camera-space move of this frame
@@ -38,6 +40,7 @@ protected:
     bool                        statsOn;              // the user wants the statistics overlay
     Ogre::String                debugText;            // free line shown by the statistics overlay
     Ogre::uint32                numScreenShots;       // screenshots written so far
+    Ogre::String                screenshotNote;       // what the last Print Screen came to, one short line
     Ogre::Real                  moveScale;            // distance to move this frame
     Ogre::Degree                rotScale;             // key turn angle this frame
     Ogre::Real                  timeUntilNextToggle;  // seconds before the next toggle key counts

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program under what a window manager and a user do to its window:
-# resizes, focus lost to another window and regained, and close requests
+# resizes (one far beyond the screen), focus lost to another window and regained, and close requests
 # during the flight and while the loading bar is still up. The program must
 # keep drawing through all of it and end cleanly on a close.
 source "$VORLAN_HARNESS_DIR/e2e.sh"
@@ -37,6 +37,21 @@ for size in "640 480" "1024 700" "200 150" "800 600"; do
   shown=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { print $2 }')
   [ "$shown" = "${size/ /x}" ] || fail "the window is $shown after a resize to $size"
 done
+
+# Far beyond the screen: the window is taken back within it, and the log
+# says so.
+screen=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
+xdotool windowsize "$wid" 16000 16000
+for i in $(seq 1 50); do
+  shown=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { print $2 }')
+  [ "${shown%x*}" -le "${screen%x*}" ] && [ "${shown#*x}" -le "${screen#*x}" ] && break
+  sleep 0.2
+done
+[ "${shown%x*}" -le "${screen%x*}" ] && [ "${shown#*x}" -le "${screen#*x}" ] ||
+  fail "the window is $shown after a resize to 16000 x 16000, beyond the $screen screen"
+grep -q "larger than the screen shows" Ogre.log || fail "the log does not say that the window was kept within the screen"
+still_drawing "after a resize beyond the screen"
+xdotool windowsize --sync "$wid" 800 600
 
 xmessage -name focus-thief "Another program" & thief_pid=$!
 thief=$(wait_for_window "focus-thief" 20) || fail "no second window to take the focus"

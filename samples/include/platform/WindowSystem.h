@@ -18,6 +18,11 @@ namespace windowSystem
     // Makes sure that the window's events, a close by the user above all,
     // reach the framework's window event utilities.
     void connectWindowEvents(Ogre::RenderWindow* window);
+
+    // The size in pixels of the whole desktop, every monitor together: a
+    // window larger than that shows no more of itself. False when the
+    // window system cannot tell.
+    bool screenSize(unsigned& width, unsigned& height);
 }
 
 #endif

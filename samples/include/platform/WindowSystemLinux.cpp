@@ -310,3 +310,21 @@ bool windowSystem::showConfigDialog()
 void windowSystem::connectWindowEvents(Ogre::RenderWindow*)
 {
 }
+
+bool windowSystem::screenSize(unsigned& width, unsigned& height)
+{
+    if (!gtk_init_check(nullptr, nullptr))
+        return false;
+    GdkScreen* screen = gdk_screen_get_default();
+    if (!screen)
+        return false;
+    // The X screen spans every monitor; its size has no newer call.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    const int screenWidth = gdk_screen_get_width(screen), screenHeight = gdk_screen_get_height(screen);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (screenWidth <= 0 || screenHeight <= 0)
+        return false;
+    width = static_cast<unsigned>(screenWidth);
+    height = static_cast<unsigned>(screenHeight);
+    return true;
+}

@@ -32,3 +32,13 @@ void windowSystem::connectWindowEvents(Ogre::RenderWindow* window)
     SetWindowLongPtr(handle, GWLP_WNDPROC,
                      reinterpret_cast<LONG_PTR>(&OgreBites::WindowEventUtilities::_WndProc));
 }
+
+bool windowSystem::screenSize(unsigned& width, unsigned& height)
+{
+    const int screenWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN), screenHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    if (screenWidth <= 0 || screenHeight <= 0)
+        return false;
+    width = static_cast<unsigned>(screenWidth);
+    height = static_cast<unsigned>(screenHeight);
+    return true;
+}
