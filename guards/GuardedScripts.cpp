@@ -5,6 +5,9 @@
 
 #include <OgreException.h>
 #include <OgreGpuProgramManager.h>
+#include <OgreRenderSystem.h>
+#include <OgreRenderSystemCapabilities.h>
+#include <OgreRoot.h>
 #include <OgreScriptCompiler.h>
 #include <OgreStringConverter.h>
 
@@ -233,8 +236,12 @@ void requireFewCodePoints(const Ogre::PropertyAbstractNode& key)
             continue;
         const double first = static_cast<double>(std::strtoull(ends[0].c_str(), nullptr, 0));
         const double last = static_cast<double>(std::strtoull(ends[1].c_str(), nullptr, 0));
-        if (last >= first)
-            total += last - first + 1;
+        // The engine would make a font without a single glyph, and fail
+        // only when the font is first shown, naming no file.
+        if (last < first)
+            refuse(*node, key.name + " " + GuardedFiles::quoted(node->getValue()) +
+                              ": the range is reversed, its first code point above its last");
+        total += last - first + 1;
         if (total > InputLimits::LARGEST_FONT_CODE_POINTS)
             refuse(*node, key.name + " " + GuardedFiles::quoted(node->getValue()) + " bring the font to " +
                               shown(total) + " characters, more than " +
@@ -369,10 +376,42 @@ bool isTextArea(const Ogre::ObjectAbstractNode& element)
     return false;
 }
 
+// Texture units one pass may have: as many as the render system can bind
+// at once. Beyond them the renderer indexes its own tables out of bounds at
+// the first frame. Before a render system has started, the engine's own
+// bound.
+size_t largestTextureUnits()
+{
+    Ogre::Root* root = Ogre::Root::getSingletonPtr();
+    Ogre::RenderSystem* renderSystem = root ? root->getRenderSystem() : nullptr;
+    const Ogre::RenderSystemCapabilities* capabilities = renderSystem ? renderSystem->getCapabilities() : nullptr;
+    return capabilities ? capabilities->getNumTextureUnits() : OGRE_MAX_TEXTURE_LAYERS;
+}
+
+// Fails, at the object's line, when it has more children of kind `child`
+// than `most`.
+void requireFewChildren(const Ogre::ObjectAbstractNode& object, const char* child, size_t most, const Ogre::String& why)
+{
+    size_t count = 0;
+    for (const Ogre::AbstractNodePtr& node : object.children)
+        if (node->type == Ogre::ANT_OBJECT && static_cast<const Ogre::ObjectAbstractNode&>(*node).cls == child)
+            ++count;
+    if (count > most)
+        refuse(object, described(object.cls, object) + " has " + std::to_string(count) + " " + child +
+                           " blocks, more than " + std::to_string(most) + ", " + why);
+}
+
 // Nesting is bounded by requireShallowNesting before the engine parses.
 void checkObject(const Ogre::ObjectAbstractNode& object)
 {
     const Ogre::String kind = kindOf(object);
+    if (kind == "material")
+        requireFewChildren(object, "technique", InputLimits::LARGEST_TECHNIQUES, "the most a material may have");
+    if (kind == "technique")
+        requireFewChildren(object, "pass", InputLimits::LARGEST_PASSES, "the most a technique may have");
+    if (kind == "pass")
+        requireFewChildren(object, "texture_unit", largestTextureUnits(),
+                           "the most the render system can bind at once");
     for (const Ogre::AbstractNodePtr& node : object.children)
     {
         if (node->type == Ogre::ANT_PROPERTY)
@@ -575,6 +614,85 @@ private:
     std::vector<double>            blocks;   // words of each top-level object's block, bases taken in
 };
 
+// Each object that inherits from another ("material b : a", "overlay_element
+// b Panel : a") is made as a copy of its base and all the base took in
+// from its own bases: an overlay element even copies the base's children
+// anew for every copy. A chain of objects, each inheriting from the one
+// before, costs memory with the square of its length; it is bounded here,
+// across scripts too, since overlay templates and imported materials are
+// found by name in every script read later.
+class InheritanceDepth
+{
+public:
+    // Fails at the first object whose bases reach deeper than the limit.
+    void check(const Ogre::ConcreteNodeList& nodes)
+    {
+        for (const Ogre::ConcreteNodePtr& node : nodes)
+        {
+            const int depth = depthOf(*node);
+            if (const Ogre::ConcreteNode* name = nameOf(*node))
+                depths[objectName(name->token)] = depth;
+        }
+    }
+
+private:
+    // "Type(Name)" names Name, the old form of overlay elements.
+    static Ogre::String objectName(const Ogre::String& word)
+    {
+        const auto open = word.find('(');
+        if (open == Ogre::String::npos || word.back() != ')')
+            return word;
+        return word.substr(open + 1, word.size() - open - 2);
+    }
+
+    // The object's name: after its kind (and after "abstract"); of the old
+    // overlay forms "element Type(Name)" and "template element Type(Name)",
+    // the word with the parentheses.
+    static const Ogre::ConcreteNode* nameOf(const Ogre::ConcreteNode& node)
+    {
+        const Ogre::ConcreteNode* first = nullptr;
+        for (const Ogre::ConcreteNodePtr& child : node.children)
+        {
+            if (child->type != Ogre::CNT_WORD && child->type != Ogre::CNT_QUOTE)
+                break;
+            if (child->token.find('(') != Ogre::String::npos)
+                return child.get();
+            if (!first && !(node.token == "abstract" && child == node.children.front()))
+                first = child.get();
+        }
+        return first;
+    }
+
+    // Levels of bases under `node`, its children's included; fails beyond the limit.
+    int depthOf(const Ogre::ConcreteNode& node)
+    {
+        int depth = 0;
+        for (const Ogre::ConcreteNodePtr& child : node.children)
+        {
+            if (child->type == Ogre::CNT_COLON)
+                for (const Ogre::ConcreteNodePtr& base : child->children)
+                {
+                    const auto found = depths.find(objectName(base->token));
+                    depth = std::max(depth, 1 + (found == depths.end() ? 0 : found->second));
+                }
+            else if (child->type == Ogre::CNT_LBRACE)
+                for (const Ogre::ConcreteNodePtr& inner : child->children)
+                    depthOf(*inner);
+        }
+        if (depth > InputLimits::DEEPEST_INHERITANCE)
+        {
+            const Ogre::ConcreteNode* name = nameOf(node);
+            refuseAt(node.file, node.line,
+                     (name ? GuardedFiles::quoted(objectName(name->token)) : GuardedFiles::quoted(node.token)) +
+                         " inherits through more than " + std::to_string(InputLimits::DEEPEST_INHERITANCE) +
+                         " levels of bases");
+        }
+        return depth;
+    }
+
+    std::map<Ogre::String, int> depths;   // levels of bases of every top-level object read so far, by name
+};
+
 // GLSL programs take their parameters by name only: the engine sets up no
 // index for them, and asserts on a parameter given by index.
 const std::set<Ogre::String> NAMED_PARAMETER_LANGUAGES = {"glsl", "glsles", "glslang"};
@@ -634,6 +752,7 @@ public:
         }
         requireBlocksLast(*nodes);
         VariableGuard(*nodes).check();
+        inheritanceDepth.check(*nodes);
         InheritanceGuard(*nodes).check();
     }
 
@@ -675,6 +794,7 @@ private:
     Ogre::String                   script;      // compiled now
     std::set<Ogre::String>         imported;    // by it, directly or not
     std::map<Ogre::String, unsigned> importedAt; // the lines of its own imports
+    InheritanceDepth               inheritanceDepth; // of every script read so far
 };
 }
 

@@ -87,11 +87,58 @@ cases=(
   "GLSL program given a parameter by index | after | edit media/general/sky.material 's/param_named faces int 0/param_indexed 0 float4 1 2 3 4/' | sky.material line 25: param_indexed: the program Examples/MorningSkyBox/Fragment is in GLSL"
   "particle system going on after its block | after | block_before_the_end                                         | jet.particle line 62: the block opened here does not end its statement particle_system"
   "caption that is not UTF-8              | after  | edit media/bootstrap/loading.overlay 's/\"Loading...\"/\"Load\\xff\\xfeing\"/' | loading.overlay line 30: caption Load??ing is not UTF-8 text"
+  # Work without a bound: more texture units than the renderer binds (it
+  # crashed at the first frame), passes and techniques, and chains of
+  # inheritance whose memory grows with the square of their length.
+  "pass of 58 texture units               | after  | texture_units 58                                               | sky.material line 60: pass has 58 texture_unit blocks, more than"
+  "technique of 40 passes                 | after  | passes 40                                                      | sky.material line 58: technique has 40 pass blocks, more than 16"
+  "overlay templates 400 deep             | after  | template_chain 400                                             | loading.overlay line 112: Chain33 inherits through more than 32 levels"
+  "materials 100 deep                     | after  | material_chain 100                                             | sky.material line 89: Chain33 inherits through more than 32 levels"
+  "particle systems 100 deep              | after  | particle_chain 100                                             | jet.particle line 94: Chain33 inherits through more than 32 levels"
+  "font of a reversed code-point range    | after  | edit media/bootstrap/loading.fontdef 's/^\( *code_points\).*/\1 126-33/' | loading.fontdef line 8: code_points 126-33: the range is reversed"
   # Faults found inside the engine, whose own message names no file.
   "font file that is not a font           | after  | garbage media/bootstrap/DejaVuSans.ttf                         | media/bootstrap/DejaVuSans.ttf"
   "zip entry of a gigabyte                | after  | zip_entry bomb.material 1024                                   | archive.zip: bomb.material holds 1024.0 MB, more than the 1.0 MB allowed"
   "emitter of a type there is not         | after  | edit media/ship/jet.particle '18s/emitter Point/emitter Nowhere/' | The script being read was media/ship/jet.particle"
 )
+
+# A material whose one pass has COUNT texture units: texture_units COUNT.
+texture_units() {
+  { printf '%s\n' 'material ManyUnits' '{' '    technique' '    {' '        pass' '        {'
+    yes '            texture_unit { texture sky_front.png }' | head -n "$1"
+    printf '%s\n' '        }' '    }' '}'; } | append media/general/sky.material
+}
+
+# A material whose technique has COUNT passes: passes COUNT.
+passes() {
+  { printf '%s\n' 'material ManyPasses' '{' '    technique' '    {'
+    yes '        pass { lighting off }' | head -n "$1"
+    printf '%s\n' '    }' '}'; } | append media/general/sky.material
+}
+
+# Overlay element templates, each made from the one before and adding a
+# child: template_chain DEPTH.
+template_chain() {
+  local level
+  { echo 'template container Panel(Chain0) { }'
+    for level in $(seq 1 "$1"); do
+      echo "template container Panel(Chain$level) : Chain$((level - 1)) { element Panel(Chain$level/Part) { } }"
+    done; } | append media/bootstrap/loading.overlay
+}
+
+material_chain() {
+  local level
+  { echo 'material Chain0 { technique { pass { lighting off } } }'
+    for level in $(seq 1 "$1"); do echo "material Chain$level : Chain$((level - 1)) { }"; done; } |
+    append media/general/sky.material
+}
+
+particle_chain() {
+  local level
+  { echo 'particle_system Chain0 { quota 10 }'
+    for level in $(seq 1 "$1"); do echo "particle_system Chain$level : Chain$((level - 1)) { }"; done; } |
+    append media/ship/jet.particle
+}
 
 long_path() {
   { echo "[General]"; printf 'FileSystem=media/%030000d\n' 0; } | replace resources.cfg
