@@ -32,15 +32,23 @@ public:
 };
 
 // A window can be resized at any time, by the user or by the window
-// manager, and its buffers follow it: a size beyond the screen is taken
-// back to what the screen can show.
+// manager, and the renderer's buffers follow it before the program hears
+// of it: the window system is asked to keep the window within the screen,
+// and a size beyond it that comes all the same is taken back.
 class ExampleApplication::RenderSizeGuard : public OgreBites::WindowEventListener
 {
 public:
+    explicit RenderSizeGuard(Ogre::RenderWindow* window)
+    {
+        const bool screenKnown = windowSystem::screenSize(largestWidth, largestHeight);
+        windowSystem::limitWindowSize(window, largestWidth, largestHeight);
+        Ogre::LogManager::getSingleton().logMessage(
+            "The render window is kept within " + std::to_string(largestWidth) + " x " +
+            std::to_string(largestHeight) + (screenKnown ? ", the screen's size" : ", a size of this program's"));
+    }
+
     void windowResized(Ogre::RenderWindow* window) override
     {
-        unsigned largestWidth = InputLimits::LARGEST_RENDER_EDGE, largestHeight = InputLimits::LARGEST_RENDER_EDGE;
-        windowSystem::screenSize(largestWidth, largestHeight);
         const unsigned width = window->getWidth(), height = window->getHeight();
         if (width <= largestWidth && height <= largestHeight)
             return;
@@ -53,6 +61,10 @@ public:
         // The window system confirms the new size with another event.
         window->resize(keptWidth, keptHeight);
     }
+
+private:
+    unsigned largestWidth  = InputLimits::LARGEST_RENDER_EDGE;   // the screen's, where the window system tells
+    unsigned largestHeight = InputLimits::LARGEST_RENDER_EDGE;
 };
 
 namespace
@@ -359,7 +371,7 @@ void ExampleApplication::startWindowEvents()
     OgreBites::WindowEventUtilities::_addRenderWindow(window);
     messagePump = new MessagePump();
     root->addFrameListener(messagePump);
-    renderSizeGuard = std::make_unique<RenderSizeGuard>();
+    renderSizeGuard = std::make_unique<RenderSizeGuard>(window);
     OgreBites::WindowEventUtilities::addWindowEventListener(window, renderSizeGuard.get());
 }
 

@@ -49,7 +49,7 @@ for i in $(seq 1 50); do
 done
 [ "${shown%x*}" -le "${screen%x*}" ] && [ "${shown#*x}" -le "${screen#*x}" ] ||
   fail "the window is $shown after a resize to 16000 x 16000, beyond the $screen screen"
-grep -q "larger than the screen shows" Ogre.log || fail "the log does not say that the window was kept within the screen"
+grep -q "The render window is kept within ${screen/x/ x }" Ogre.log || fail "the log does not say that the window is kept within the screen"
 still_drawing "after a resize beyond the screen"
 xdotool windowsize --sync "$wid" 800 600
 

@@ -23,6 +23,11 @@ namespace windowSystem
     // window larger than that shows no more of itself. False when the
     // window system cannot tell.
     bool screenSize(unsigned& width, unsigned& height);
+
+    // Asks the window system (the window manager on X) never to make the
+    // window larger than this: the renderer allocates its buffers for the
+    // new size before the program hears of it.
+    void limitWindowSize(Ogre::RenderWindow* window, unsigned width, unsigned height);
 }
 
 #endif

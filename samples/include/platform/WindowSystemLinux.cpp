@@ -2,6 +2,8 @@
 
 #include <Ogre.h>
 #include <gtk/gtk.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <string>
@@ -327,4 +329,25 @@ bool windowSystem::screenSize(unsigned& width, unsigned& height)
     width = static_cast<unsigned>(screenWidth);
     height = static_cast<unsigned>(screenHeight);
     return true;
+}
+
+void windowSystem::limitWindowSize(Ogre::RenderWindow* window, unsigned width, unsigned height)
+{
+    Display* display = nullptr;
+    Window handle = 0;
+    window->getCustomAttribute("XDISPLAY", &display);
+    window->getCustomAttribute("WINDOW", &handle);
+    if (!display || !handle)
+        return;
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints)
+        return;
+    long given = 0;
+    XGetWMNormalHints(display, handle, hints, &given);
+    hints->flags |= PMaxSize;
+    hints->max_width = static_cast<int>(width);
+    hints->max_height = static_cast<int>(height);
+    XSetWMNormalHints(display, handle, hints);
+    XFree(hints);
+    XFlush(display);
 }

@@ -42,3 +42,9 @@ bool windowSystem::screenSize(unsigned& width, unsigned& height)
     height = static_cast<unsigned>(screenHeight);
     return true;
 }
+
+// Windows itself keeps a window that the user resizes within the screen
+// (its largest tracking size); the framework takes back any other size.
+void windowSystem::limitWindowSize(Ogre::RenderWindow*, unsigned, unsigned)
+{
+}
