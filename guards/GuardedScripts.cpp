@@ -5,6 +5,9 @@
 
 #include <OgreException.h>
 #include <OgreGpuProgramManager.h>
+#include <OgreMaterialManager.h>
+#include <OgreParticleSystemManager.h>
+#include <Overlay/OgreOverlayManager.h>
 #include <OgreRenderSystem.h>
 #include <OgreRenderSystemCapabilities.h>
 #include <OgreRoot.h>
@@ -861,4 +864,35 @@ void GuardedScripts::guardScriptValues()
 {
     static ValueGuard guard;
     Ogre::ScriptCompilerManager::getSingleton().setListener(&guard);
+}
+
+void GuardedScripts::requireDefined(Defined kind, const Ogre::String& name, const Ogre::String& file)
+{
+    bool defined = false;
+    const char* what = "";
+    switch (kind)
+    {
+    case Defined::PARTICLE_TEMPLATE:
+        defined = Ogre::ParticleSystemManager::getSingleton().getTemplate(name) != nullptr;
+        what = "particle system template";
+        break;
+    case Defined::MATERIAL:
+        defined = Ogre::MaterialManager::getSingleton().resourceExists(name, Ogre::RGN_AUTODETECT);
+        what = "material";
+        break;
+    case Defined::OVERLAY:
+        defined = Ogre::OverlayManager::getSingleton().getByName(name) != nullptr;
+        what = "overlay";
+        break;
+    case Defined::OVERLAY_ELEMENT:
+        defined = Ogre::OverlayManager::getSingleton().hasOverlayElement(name);
+        what = "overlay element";
+        break;
+    }
+    if (!defined)
+        OGRE_EXCEPT(Ogre::Exception::ERR_ITEM_NOT_FOUND,
+                    Ogre::String("The ") + what + " " + GuardedFiles::quoted(name) +
+                        " is defined by no script: the program needs it from " + file +
+                        ", which is missing or does not define it",
+                    SOURCE);
 }

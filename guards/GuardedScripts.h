@@ -29,6 +29,15 @@ namespace GuardedScripts
     // them) and before it is applied. Call it after the engine root is made and
     // before the resource groups are initialised.
     void guardScriptValues();
+
+    // What a program asks the engine for by a name that a script defines.
+    enum class Defined { PARTICLE_TEMPLATE, MATERIAL, OVERLAY, OVERLAY_ELEMENT };
+
+    // Fails, in words a user understands, when no script has defined
+    // `name` as a `kind`: the engine's own message names neither the file
+    // that should define it nor the right one of the files it read last.
+    // `file` is the script the program expects to define it.
+    void requireDefined(Defined kind, const Ogre::String& name, const Ogre::String& file);
 }
 
 #endif

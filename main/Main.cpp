@@ -26,11 +26,11 @@ namespace
     // released first: while they hold the keyboard and the pointer, the
     // box would take neither a key nor a click.
     int reportFailure(VorlanApplication& app, std::unique_ptr<char[]>& reserve, const std::string& text,
-                      const std::string& cause)
+                      const std::string& cause, const std::string& detail = "")
     {
         reserve.reset();
         app.releaseInput();
-        platform::showErrorBox(errorCaption, GuardedFiles::namingLastFile(text, cause));
+        platform::showErrorBox(errorCaption, GuardedFiles::namingLastFile(text, cause) + detail);
         return 1;
     }
     int reportFailure(VorlanApplication& app, std::unique_ptr<char[]>& reserve, const std::string& text)
@@ -76,7 +76,10 @@ int runDemo(const std::vector<std::string>& arguments)
     }
     catch (const Ogre::Exception& e)
     {
-        return reportFailure(app, reserve, e.getFullDescription(), e.getDescription());
+        // The cause leads, in the program's words; the engine's own report
+        // (its source file and line) follows as the detail.
+        return reportFailure(app, reserve, e.getDescription(), e.getDescription(),
+                             "\n\nThe engine's report: " + e.getFullDescription());
     }
     catch (const OIS::Exception& e)
     {

@@ -1,5 +1,7 @@
 #include "VorlanApplication.h"
 
+#include "GuardedScripts.h"
+
 #include "ChaseCamera.h"
 #include "ExampleLoadingBar.h"
 #include "FlightTuning.h"
@@ -93,6 +95,8 @@ void VorlanApplication::createScene()
     // The sky's shader puts it on the far plane, behind whatever is drawn,
     // and the terrain's render queue comes before the sky's: the sky is
     // shaded only where no terrain covers it.
+    GuardedScripts::requireDefined(GuardedScripts::Defined::MATERIAL, "Examples/MorningSkyBox",
+                                   "media/general/sky.material");
     sceneManager->setSkyBox(true, "Examples/MorningSkyBox", FlightTuning::skyDistance, true,
                             Ogre::Quaternion::IDENTITY, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
 

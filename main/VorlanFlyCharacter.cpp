@@ -1,5 +1,7 @@
 #include "VorlanFlyCharacter.h"
 
+#include "GuardedScripts.h"
+
 #include "FlightTuning.h"
 
 VorlanFlyCharacter::VorlanFlyCharacter(Ogre::String name, Ogre::SceneManager* sceneManager,
@@ -31,6 +33,7 @@ VorlanFlyCharacter::VorlanFlyCharacter(Ogre::String name, Ogre::SceneManager* sc
     mainNode->attachObject(entity);
 
     // The name is fixed, so a second ship in the same scene is refused.
+    GuardedScripts::requireDefined(GuardedScripts::Defined::PARTICLE_TEMPLATE, "JetEngineB", "media/ship/jet.particle");
     jetParticles = sceneManager->createParticleSystem("jetEngine", "JetEngineB");
     jetParticles->setCastShadows(true);
     jetParticles->setVisible(false);

@@ -259,3 +259,41 @@ block_before_the_end() {
   printf '%s\n' 'particle_system Broken' '{' '    emitter Point' '    {' '        angle $spread' '    }' "}'" |
     append media/ship/jet.particle
 }
+
+# A material whose one pass has COUNT texture units: texture_units COUNT.
+texture_units() {
+  { printf '%s\n' 'material ManyUnits' '{' '    technique' '    {' '        pass' '        {'
+    yes '            texture_unit { texture sky_front.png }' | head -n "$1"
+    printf '%s\n' '        }' '    }' '}'; } | append media/general/sky.material
+}
+
+# A material whose technique has COUNT passes: passes COUNT.
+passes() {
+  { printf '%s\n' 'material ManyPasses' '{' '    technique' '    {'
+    yes '        pass { lighting off }' | head -n "$1"
+    printf '%s\n' '    }' '}'; } | append media/general/sky.material
+}
+
+# Overlay element templates, each made from the one before and adding a
+# child: template_chain DEPTH.
+template_chain() {
+  local level
+  { echo 'template container Panel(Chain0) { }'
+    for level in $(seq 1 "$1"); do
+      echo "template container Panel(Chain$level) : Chain$((level - 1)) { element Panel(Chain$level/Part) { } }"
+    done; } | append media/bootstrap/loading.overlay
+}
+
+material_chain() {
+  local level
+  { echo 'material Chain0 { technique { pass { lighting off } } }'
+    for level in $(seq 1 "$1"); do echo "material Chain$level : Chain$((level - 1)) { }"; done; } |
+    append media/general/sky.material
+}
+
+particle_chain() {
+  local level
+  { echo 'particle_system Chain0 { quota 10 }'
+    for level in $(seq 1 "$1"); do echo "particle_system Chain$level : Chain$((level - 1)) { }"; done; } |
+    append media/ship/jet.particle
+}

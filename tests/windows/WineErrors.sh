@@ -24,6 +24,11 @@ cases=(
   "font file that is not a font           | after  | garbage media/bootstrap/DejaVuSans.ttf                               | DejaVuSans.ttf"
   "material variable used in its own value | after | variable_in_itself                                                   | sky.material line 58: variable \$a is used in its own value"
   "ship mesh bounds that are no box       | after  | mesh_bounds media/ship/VLN-002.mesh 1 1 1 -1 -1 -1 2                 | VLN-002.mesh gives bounds that are no box"
+  "pass of 58 texture units               | after  | texture_units 58                                                     | sky.material line 60: pass has 58 texture_unit blocks, more than"
+  "font of a reversed code-point range    | after  | edit media/bootstrap/loading.fontdef 's/^\( *code_points\).*/\1 126-33/' | loading.fontdef line 8: code_points 126-33: the range is reversed"
+  # Read once the flight shows, with the input devices open: the box must
+  # take the key all the same.
+  "display font that is not a font        | after  | garbage media/general/DejaVuSans.ttf                                 | DejaVuSans.ttf"
 )
 
 for row in "${cases[@]}"; do
