@@ -6,6 +6,7 @@
 #include <OgreException.h>
 #include <OgreGpuProgramManager.h>
 #include <OgreMaterialManager.h>
+#include <OgreMovableObject.h>
 #include <OgreParticleSystemManager.h>
 #include <Overlay/OgreOverlayManager.h>
 #include <OgreRenderSystem.h>

@@ -61,10 +61,10 @@ namespace
 int runDemo(const std::vector<std::string>& arguments)
 {
     std::unique_ptr<char[]> reserve(new char[RESERVE_FOR_THE_BOX]);
-    if (arguments.size() > 1)
-        return reportFailure(reserve, "Usage: VorlanDemo [FLIGHT_FILE]: the program flies, or replays one "
-                                      "flight file (flight_1.flight, say).");
     VorlanApplication app;
+    if (arguments.size() > 1)
+        return reportFailure(app, reserve, "Usage: VorlanDemo [FLIGHT_FILE]: the program flies, or replays one "
+                                           "flight file (flight_1.flight, say).");
     try
     {
         app.readInstalledFilesFrom(platform::enterUserFolder());
