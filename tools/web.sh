@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# The browser build's dependencies (docs/web.md):
+#   tools/web.sh
+# The engine (GLES2, static), FreeType and OIS's device-neutral core are
+# cross-built with Debian's emscripten once, into a cache outside the
+# checkout, one folder per dependency named by its version; a new version
+# (or a new way of building it) builds it again.
+# Settings, from the environment:
+#   VORLAN_WEB_CACHE    the cache folder (default ~/.cache/vorlan-web)
+#   VORLAN_OIS_TARBALL  OIS 1.3's release tarball
+#                       (default ../shared/third_party/ois-1.3.tar.gz)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cache="${VORLAN_WEB_CACHE:-${XDG_CACHE_HOME:-$(echo ~)/.cache}/vorlan-web}"
+ois_tarball="${VORLAN_OIS_TARBALL:-$here/../shared/third_party/ois-1.3.tar.gz}"
+jobs="$(nproc)"
+[ "$jobs" -gt 2 ] && jobs=2
+
+# Debian's emcc runs its JavaScript tools with node, which finds Debian's
+# acorn only here.
+export NODE_PATH=/usr/share/nodejs
+
+# Raised whenever a dependency's recipe below changes, so that the cache
+# does not keep what the old recipe built.
+freetype_recipe=1
+ogre_recipe=1
+ois_recipe=1
+
+compiler_version="emcc$(emcc -dumpversion)"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+mkdir -p "$cache"
+# One build of the cache at a time (a test run and a user's build may meet).
+exec 9>"$cache/.lock"
+flock 9
+
+# The version apt would fetch of a Debian source package.
+source_version() {
+  apt-get source --print-uris "$1" 2>/dev/null | sed -n "s/^'[^']*' $1_\(.*\)\.dsc .*/\1/p" | head -1
+}
+
+# fetch_debian_source PACKAGE FOLDER: unpacks the package's source (with
+# Debian's patches) into FOLDER and prints the path of its tree.
+fetch_debian_source() {
+  mkdir -p "$2"
+  (cd "$2" && apt-get source -q "$1" >apt-source.log 2>&1) || {
+    cat "$2/apt-source.log" >&2
+    echo "web build: cannot fetch the source of $1 (has tools/setup.sh added the source entries?)" >&2
+    exit 1
+  }
+  find "$2" -mindepth 1 -maxdepth 1 -type d | head -1
+}
+
+# web_cmake SOURCE BUILD PREFIX [OPTIONS...]: configures, builds and
+# installs one dependency with emscripten.
+web_cmake() {
+  local source="$1" tree="$2" prefix="$3"
+  shift 3
+  emcmake cmake -S "$source" -B "$tree" -G "Unix Makefiles" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_PREFIX_PATH="$deps" -DCMAKE_FIND_ROOT_PATH="$deps" \
+    "${launcher[@]}" "$@" >"$tree.configure.log" 2>&1 || { cat "$tree.configure.log" >&2; exit 1; }
+  cmake --build "$tree" -j "$jobs" >"$tree.build.log" 2>&1 || { tail -50 "$tree.build.log" >&2; exit 1; }
+  cmake --install "$tree" >/dev/null
+}
+
+# build_dependency NAME VERSION RECIPE FUNCTION: runs FUNCTION PREFIX WORK
+# unless the cache holds this version already, and adds the prefix to deps
+# (the ;-list the demo's build searches).
+deps=""
+build_dependency() {
+  local key="$1-$2-r$3-$compiler_version" build_function="$4"
+  local prefix="$cache/$key" work="$cache/work-$1"
+  if [ ! -e "$prefix/.complete" ]; then
+    echo "web build: building $key (once; cached in $cache)"
+    local started=$SECONDS
+    rm -rf "$work" "$prefix"
+    mkdir -p "$work"
+    "$build_function" "$prefix" "$work"
+    touch "$prefix/.complete"
+    rm -rf "$work"
+    # Older versions of the same dependency are of no more use.
+    find "$cache" -mindepth 1 -maxdepth 1 -type d -name "$1-*" ! -name "$key" -exec rm -rf {} +
+    echo "web build: $key built in $((SECONDS - started)) s"
+  fi
+  deps="${deps:+$deps;}$prefix"
+}
+
+build_freetype() {
+  local tree
+  tree="$(fetch_debian_source freetype "$2/src")"
+  # Only the font rasteriser the overlays need, as for Windows.
+  web_cmake "$tree" "$2/build" "$1" -DBUILD_SHARED_LIBS=OFF \
+    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+}
+
+build_ogre() {
+  local tree
+  tree="$(fetch_debian_source ogre-1.12 "$2/src")"
+  # The source tree's sample code is not ours to use: gone before anything
+  # reads it.
+  rm -rf "$tree/Samples"
+  patch -R -p1 -s -d "$tree" <"$tree/debian/patches/use-system-imgui.diff"
+  # Our changes to the engine for this build (the patch says why).
+  patch -p1 -s --forward -d "$tree" <"$here/tools/web/ogre-emscripten.patch"
+  # What the demo uses and nothing else: the core, the GLES2 render system,
+  # overlays (with FreeType), terrain, the Octree scene manager, particles,
+  # the PNG codec, and the shader generator for what the desktop draws
+  # with the fixed pipeline. All static: one WebAssembly module.
+  # Exceptions carry the engine's errors up to the page: it catches them.
+  web_cmake "$tree" "$2/build" "$1" -DCMAKE_UNITY_BUILD=ON -DOGRE_STATIC=ON \
+    -DCMAKE_CXX_FLAGS="-fexceptions" \
+    -DOGRE_BUILD_DEPENDENCIES=OFF -DOGRE_CONFIG_ENABLE_ZIP=OFF -DOGRE_CONFIG_THREADS=0 \
+    -DOGRE_BUILD_SAMPLES=OFF -DOGRE_INSTALL_SAMPLES=OFF -DOGRE_BUILD_TOOLS=OFF -DOGRE_INSTALL_TOOLS=OFF \
+    -DOGRE_BUILD_TESTS=OFF -DOGRE_INSTALL_DOCS=OFF -DOGRE_ENABLE_PRECOMPILED_HEADERS=OFF \
+    -DOGRE_BUILD_COMPONENT_PYTHON=OFF -DOGRE_BUILD_COMPONENT_JAVA=OFF -DOGRE_BUILD_COMPONENT_CSHARP=OFF \
+    -DOGRE_BUILD_RENDERSYSTEM_GLES2=ON -DOGRE_BUILD_RENDERSYSTEM_GL=OFF -DOGRE_BUILD_RENDERSYSTEM_GL3PLUS=OFF \
+    -DOGRE_BUILD_PLUGIN_OCTREE=ON -DOGRE_BUILD_PLUGIN_PFX=ON -DOGRE_BUILD_PLUGIN_STBI=ON \
+    -DOGRE_BUILD_PLUGIN_BSP=OFF -DOGRE_BUILD_PLUGIN_PCZ=OFF -DOGRE_BUILD_PLUGIN_DOT_SCENE=OFF \
+    -DOGRE_BUILD_PLUGIN_ASSIMP=OFF -DOGRE_BUILD_PLUGIN_CG=OFF -DOGRE_BUILD_PLUGIN_FREEIMAGE=OFF \
+    -DOGRE_BUILD_PLUGIN_EXRCODEC=OFF \
+    -DOGRE_BUILD_COMPONENT_OVERLAY=ON -DOGRE_BUILD_COMPONENT_OVERLAY_IMGUI=OFF \
+    -DOGRE_BUILD_COMPONENT_TERRAIN=ON -DOGRE_BUILD_COMPONENT_RTSHADERSYSTEM=ON \
+    -DOGRE_BUILD_RTSHADERSYSTEM_SHADERS=ON \
+    -DOGRE_BUILD_COMPONENT_BITES=ON -DOGRE_BUILD_COMPONENT_PAGING=OFF \
+    -DOGRE_BUILD_COMPONENT_MESHLODGENERATOR=OFF -DOGRE_BUILD_COMPONENT_VOLUME=OFF \
+    -DOGRE_BUILD_COMPONENT_PROPERTY=OFF -DOGRE_BUILD_COMPONENT_HLMS=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON -DCMAKE_DISABLE_FIND_PACKAGE_Doxygen=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_SWIG=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt5=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON
+  # The shader generator's library: the engine reads it at run time, so
+  # the page packs it with the media.
+  mkdir -p "$1/media/RTShaderLib"
+  cp -r "$tree/Media/RTShaderLib/GLSL" "$1/media/RTShaderLib/"
+}
+
+# OIS's core with a web platform (the patch) whose input manager the
+# framework supplies: devices of its own, fed by the browser's events.
+build_ois() {
+  tar -xzf "$ois_tarball" -C "$2"
+  local tree
+  tree="$(find "$2" -mindepth 1 -maxdepth 1 -type d | head -1)"
+  cp "$here/tools/web/ois/CMakeLists.txt" "$tree/"
+  patch -p1 -s --forward -d "$tree" <"$here/tools/web/ois-web.patch"
+  web_cmake "$tree" "$2/build" "$1" -DCMAKE_CXX_FLAGS="-fexceptions"
+}
+
+if [ -f "$ois_tarball" ]; then
+  ois_version="1.3-$(sha256sum "$ois_tarball" | cut -c1-12)"
+else
+  cached_ois="$(find "$cache" -mindepth 2 -maxdepth 2 -name .complete \
+    -path "$cache/ois-1.3-*-r$ois_recipe-$compiler_version/*" -printf '%h\n' | head -1)"
+  if [ -z "$cached_ois" ]; then
+    echo "web build: OIS 1.3's release tarball is missing: $ois_tarball" >&2
+    echo "  (set VORLAN_OIS_TARBALL to your copy)" >&2
+    exit 1
+  fi
+  ois_version="$(basename "$cached_ois" | sed "s/^ois-\(.*\)-r$ois_recipe-$compiler_version\$/\1/")"
+fi
+
+build_dependency freetype "$(source_version freetype)" "$freetype_recipe" build_freetype
+build_dependency ogre "$(source_version ogre-1.12)" "$ogre_recipe" build_ogre
+build_dependency ois "$ois_version" "$ois_recipe" build_ois
+exec 9>&-
+
+echo "web build: the dependencies are in $cache:"
+echo "$deps" | tr ';' '\n' | sed 's/^/  /'
