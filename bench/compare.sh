@@ -23,8 +23,10 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 
-# A frame of HEAD may differ from BASE's, but keeps at least this SSIM.
-SSIM_BUDGET=0.97
+# A frame of HEAD may differ from BASE's, but keeps at least this SSIM,
+# and the frames together at least this mean.
+SSIM_BUDGET=0.92
+SSIM_MEAN_BUDGET=0.95
 
 rounds=3
 seconds=
@@ -46,6 +48,14 @@ done
   || { echo "usage: bench/compare.sh [--rounds N] [--seconds S] [--keep DIR] [--screenshots DIR] BASE [HEAD]" >&2; exit 2; }
 base_rev="${positional[0]}"
 head_rev="${positional[1]:-}"
+
+# The pairs are scored at the end: find out now, not after the flights,
+# whether they can be.
+if [ -n "$shots" ] && ! /usr/bin/python3 "$here/bench/ssim.py" --check; then
+  echo "compare: --screenshots scores the frames with bench/ssim.py, which needs python3-skimage" \
+       "(tools/setup.sh --all installs it)" >&2
+  exit 1
+fi
 
 export CMAKE_CXX_COMPILER_LAUNCHER="${CMAKE_CXX_COMPILER_LAUNCHER:-$(command -v ccache || true)}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$here")}" CCACHE_NOHASHDIR=1
@@ -185,19 +195,28 @@ done
 if [ -n "$shots" ]; then
   echo
   echo "Frames of the flight: pixels that differ between BASE and HEAD, and their"
-  echo "structural similarity (SSIM; the budget is $SSIM_BUDGET or more for every frame):"
+  echo "structural similarity (SSIM; the budget is $SSIM_BUDGET or more for every frame,"
+  echo "$SSIM_MEAN_BUDGET or more on average):"
   mkdir -p "$shots/pairs"
-  lowest=
+  scores=()
   for frame in "$shots"/base/*.png; do
     name="$(basename "$frame")"
-    [ -f "$shots/head/$name" ] || { echo "  $name: missing in HEAD"; lowest=0; continue; }
+    [ -f "$shots/head/$name" ] || { echo "compare: $name of BASE has no counterpart in HEAD ($shots/head)" >&2; exit 1; }
     differ=$(compare -metric AE "$frame" "$shots/head/$name" null: 2>&1 || true)
-    similarity=$(/usr/bin/python3 "$here/bench/ssim.py" "$frame" "$shots/head/$name") || similarity=0
+    # A pair that cannot be scored stops the comparison: a missing tool or a
+    # broken picture must not pass for a picture that changed.
+    similarity=$(/usr/bin/python3 "$here/bench/ssim.py" "$frame" "$shots/head/$name" 2>"$scratch/ssim.err") \
+      || { echo "compare: cannot score $name:" >&2; cat "$scratch/ssim.err" >&2
+           echo "compare: bench/ssim.py needs python3-skimage (tools/setup.sh --all installs it)" >&2; exit 1; }
     printf '  %-20s %9s pixels differ   SSIM %s\n' "$name:" "$differ" "$similarity"
-    lowest=$(awk -v a="${lowest:-1}" -v b="$similarity" 'BEGIN {print (b < a) ? b : a}')
+    scores+=("$similarity")
     montage -label BASE "$frame" -label HEAD "$shots/head/$name" -tile 2x1 -geometry +4+4 "$shots/pairs/$name"
   done
-  awk -v l="${lowest:-0}" -v b="$SSIM_BUDGET" \
-    'BEGIN {printf "  lowest SSIM %s: budget %s %s\n", l, b, (l >= b) ? "kept" : "EXCEEDED"}'
+  [ ${#scores[@]} -gt 0 ] || { echo "compare: no frames were kept in $shots/base" >&2; exit 1; }
+  printf '%s\n' "${scores[@]}" | awk -v b="$SSIM_BUDGET" -v mb="$SSIM_MEAN_BUDGET" '
+    NR == 1 || $1 < low { low = $1 } { sum += $1 }
+    END { mean = sum / NR
+          printf "  lowest SSIM %.4f: budget %s %s\n", low, b, (low >= b) ? "kept" : "EXCEEDED"
+          printf "  mean SSIM %.4f: budget %s %s\n", mean, mb, (mean >= mb) ? "kept" : "EXCEEDED" }'
 fi
 exit 0

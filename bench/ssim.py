@@ -4,10 +4,14 @@
 # Debian's python3-skimage; run it with the system's /usr/bin/python3).
 #
 #   ssim.py BASE.png HEAD.png     prints the SSIM, 1.0 for the same picture
+#   ssim.py --check               exits with 0 when pictures can be scored
 import sys
 
-from skimage.io import imread
-from skimage.metrics import structural_similarity
+try:
+    from skimage.io import imread
+    from skimage.metrics import structural_similarity
+except ImportError as error:
+    sys.exit(f"ssim: scikit-image is missing ({error}): install python3-skimage")
 
 
 def rgb(path):
@@ -16,6 +20,8 @@ def rgb(path):
 
 
 def main(argv):
+    if argv[1:] == ["--check"]:
+        return
     if len(argv) != 3:
         sys.exit("usage: ssim.py BASE.png HEAD.png")
     base, head = rgb(argv[1]), rgb(argv[2])

@@ -17,6 +17,8 @@ more_packages=(
   libgtest-dev libgmock-dev
   # headless tests: virtual display, window manager, input and screenshots
   xvfb openbox xdotool x11-utils wmctrl imagemagick
+  # the benchmark tools: bench/compare.sh scores frame pairs with scikit-image
+  python3-skimage
   # the Debian package: CPack finds the libraries with file, dpkg-shlibdeps
   # (dpkg-dev) turns them into dependencies
   dpkg-dev file
