@@ -35,6 +35,7 @@ cases=(
   "1920x1080,513:1920x1080:513"
   "800x600,1025:800x600:1025"
   "800x600,2049:800x600:2049"
+  "800x600,4097:800x600:4097"
 )
 # Large enough for the largest window.
 export VORLAN_SCREEN=1920x1080
@@ -50,7 +51,7 @@ out="${keep:-$scratch/runs}"
 mkdir -p "$out"
 
 echo "Making the bigger worlds ..."
-for size in 1025 2049; do
+for size in 1025 2049 4097; do
   "$mediagen" --terrain "$scratch/terrain-$size" "$size"
 done
 

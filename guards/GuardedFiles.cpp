@@ -249,6 +249,8 @@ std::uintmax_t GuardedFiles::largestFileNamed(const Ogre::String& name)
     if (!extension.empty())
         extension.erase(0, 1);
     Ogre::StringUtil::toLowerCase(extension);
+    if (extension == "prepared")
+        return InputLimits::LARGEST_PREPARED_TERRAIN_FILE;
     return TEXT_EXTENSIONS.count(extension) ? InputLimits::LARGEST_TEXT_FILE : InputLimits::LARGEST_MEDIA_FILE;
 }
 

@@ -24,7 +24,8 @@ namespace GuardedFiles
     void requireNoSpecialFile(const Ogre::String& path);
 
     // The size limit of a file, by its kind: scripts and configuration are
-    // held to the text limit, everything else to the media limit.
+    // held to the text limit, a terrain's prepared data to its own,
+    // everything else to the media limit.
     std::uintmax_t largestFileNamed(const Ogre::String& name);
 
     // The last file this thread opened from a folder or zip of resources,

@@ -16,9 +16,13 @@ namespace InputLimits
     // whole into memory; ours are all under 4 KB.
     const std::uintmax_t LARGEST_TEXT_FILE   = 1u << 20;          // 1 MiB
     // Any other media file: images, meshes, heightmaps, fonts. Ours are at
-    // most 1.6 MB (the terrain's texture); a 2049 x 2049 16-bit heightmap,
-    // the largest terrain allowed below, is 8 MB.
+    // most 1.6 MB (the terrain's texture); a 4097 x 4097 16-bit heightmap,
+    // the largest terrain allowed below, is 32 MB.
     const std::uintmax_t LARGEST_MEDIA_FILE  = 64u << 20;         // 64 MiB
+    // A terrain's prepared data (".prepared"): two floats a vertex,
+    // compressed, and a little more; the largest terrain's needs at most
+    // 130 MB, the demo's about 1 MB.
+    const std::uintmax_t LARGEST_PREPARED_TERRAIN_FILE = 160u << 20; // 160 MiB
 
     // ---- Images, checked from their headers before they are decoded
     // An edge that every OpenGL 3 implementation still takes as a texture
@@ -30,11 +34,11 @@ namespace InputLimits
 
     // ---- Terrain (terrain.cfg)
     // Vertices along the page's edge. The demo's terrain has 513; the
-    // Terrain component keeps several floats a vertex and builds its
-    // geometry and level-of-detail data at start-up, work that grows faster
-    // than the vertices: 2049 (16 times the vertices) already makes the
-    // start many times longer and nearly triples the peak memory.
-    const long           LARGEST_TERRAIN_PAGE = 2049;
+    // Terrain component keeps several floats a vertex, and without prepared
+    // data derives its level-of-detail data at start-up, work that grows
+    // faster than the vertices: 4097 (64 times the vertices) takes about
+    // 0.7 GB and, unprepared, minutes to start.
+    const long           LARGEST_TERRAIN_PAGE = 4097;
     // Page edge and greatest height in world units. Positions are single
     // precision: at 100000 units from the origin they still resolve 1/128
     // of a unit, fine for a 25-unit ship. The demo uses 5000 and 700.

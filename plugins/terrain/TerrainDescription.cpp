@@ -18,6 +18,10 @@ const char* const SOURCE = "TerrainSceneManager::setWorldGeometry";
 const Ogre::Real DEFAULT_DETAIL_TILE     = 3;
 const Ogre::Real DEFAULT_MAX_PIXEL_ERROR = 8;
 
+// A world texture may hold colours up to this many times brighter than
+// its texels: a texture lit for a scene of several lamps stays within it.
+const double LARGEST_TEXTURE_SCALE = 16;
+
 // The Terrain component draws tiles of at most this many vertices a side.
 const long LARGEST_TILE = 65;
 
@@ -94,6 +98,18 @@ public:
             fail(Ogre::Exception::ERR_INVALIDPARAMS, say(key, value) + " is above " +
                  std::to_string(largest));
         return static_cast<Ogre::uint16>(value);
+    }
+
+    // "yes" or "no", `otherwise` when the key is left out.
+    bool yesOrNo(const Ogre::String& key, bool otherwise) const
+    {
+        if (!has(key))
+            return otherwise;
+        Ogre::String value = text(key);
+        Ogre::StringUtil::toLowerCase(value);
+        if (value != "yes" && value != "no")
+            fail(Ogre::Exception::ERR_INVALIDPARAMS, say(key, text(key)) + " must be yes or no");
+        return value == "yes";
     }
 
     double positive(const Ogre::String& key, double value) const
@@ -237,6 +253,9 @@ TerrainDescription TerrainDescription::read(const Ogre::DataStreamPtr& file)
 
     const double detailTile = keys.positive("DetailTile", keys.number("DetailTile", DEFAULT_DETAIL_TILE));
     d.detailTile = static_cast<Ogre::Real>(keys.within("DetailTile", detailTile, 0, LARGEST_DETAIL_TILE));
+    d.vertexNormals = keys.yesOrNo("VertexNormals", true);
+    d.worldTextureScale = static_cast<Ogre::Real>(keys.within(
+        "WorldTextureScale", keys.positive("WorldTextureScale", keys.number("WorldTextureScale", 1)), 0, LARGEST_TEXTURE_SCALE));
     d.maxPixelError = static_cast<Ogre::Real>(keys.within(
         "MaxPixelError", keys.number("MaxPixelError", DEFAULT_MAX_PIXEL_ERROR), SMALLEST_PIXEL_ERROR, LARGEST_PIXEL_ERROR));
     return d;

@@ -30,6 +30,11 @@ struct TerrainDescription
     Ogre::String  detailTexture;     // DetailTexture: tiled over it
     Ogre::Real    detailTile;        // DetailTile: repeats of the detail texture across one tile
     Ogre::Real    maxPixelError;     // MaxPixelError: allowed screen error of the level of detail
+    bool          vertexNormals;     // VertexNormals: yes (the default) lights the terrain with the
+                                     // scene's lights; no draws the world texture as it is, its light
+                                     // already in it
+    Ogre::Real    worldTextureScale; // WorldTextureScale: the world texture's colours are this many
+                                     // times its texels (default 1), for light brighter than white
 
     // Repeats of the detail texture across the whole page.
     Ogre::Real detailRepeats() const { return detailTile * (pageSize - 1) / (tileSize - 1); }

@@ -1,16 +1,16 @@
 #include "TerrainPreparation.h"
 
 #include "HeldLog.h"
+#include "TerrainPreparedData.h"
 #include "TerrainTextureLoader.h"
+
+#include <OgreLogManager.h>
+#include <OgreResourceGroupManager.h>
 
 #include <algorithm>
 
 namespace
 {
-// The Terrain component groups tiles into batches no smaller than this once
-// they have dropped to their coarsest level.
-const Ogre::uint16 SMALLEST_BATCH = 17;
-
 // Object-space normals of a heightfield, from the slopes between each
 // sample's neighbours, laid out like the heightmap image (first row at -Z).
 // `heights` is in the Terrain component's order, bottom image row first.
@@ -36,6 +36,27 @@ Ogre::Image normalMapOf(const std::vector<float>& heights, size_t size, float sp
     }
     return normals;
 }
+
+// The prepared data's file, opened on the calling thread like every other
+// file; null, with the reason, when there is none or it cannot be opened.
+Ogre::DataStreamPtr openPreparedData(const Ogre::String& name, Ogre::String& reason)
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    if (!groups.resourceExistsInAnyGroup(name))
+    {
+        reason = "is missing";
+        return Ogre::DataStreamPtr();
+    }
+    try
+    {
+        return groups.openResource(name, Ogre::RGN_AUTODETECT);
+    }
+    catch (const Ogre::Exception& e)
+    {
+        reason = "cannot be opened: " + e.getDescription();
+        return Ogre::DataStreamPtr();
+    }
+}
 }
 
 std::unique_ptr<TerrainPreparation> TerrainPreparation::start(const Ogre::String& name,
@@ -50,6 +71,8 @@ std::unique_ptr<TerrainPreparation> TerrainPreparation::start(const Ogre::String
     {
         p.description = TerrainDescription::read(open());
         p.heights = p.description.readHeights();
+        p.preparedName = TerrainPreparedData::fileNameFor(p.description);
+        p.preparedFile = openPreparedData(p.preparedName, p.preparedWhyNot);
         // The world texture is stretched once over the whole page: even far
         // hills show it at about a texel a pixel, so it goes without
         // mipmaps, and the renderer need not pick a level for its pixels.
@@ -71,19 +94,27 @@ std::unique_ptr<TerrainPreparation> TerrainPreparation::start(const Ogre::String
         // The build takes the terrain from the preparation while this may
         // still run: the lambda keeps its own pointer.
         p.work = std::async(std::launch::async, [&p, terrain = p.terrain, layers] {
-            Ogre::Terrain::ImportData import;
-            import.terrainAlign = Ogre::Terrain::ALIGN_X_Z;
-            import.terrainSize = p.description.pageSize;
-            import.maxBatchSize = p.description.tileSize;
-            import.minBatchSize = std::min(p.description.tileSize, SMALLEST_BATCH);
-            import.pos = Ogre::Vector3::ZERO;
-            import.worldSize = p.description.pageWorldSize;
-            import.inputFloat = p.heights.data();
-            import.layerDeclaration = layers;
-            terrain->prepare(import);
+            // Data prepared when the media were made, if it fits; else what
+            // it would have held, from the heights.
+            const bool fromData = p.preparedFile &&
+                TerrainPreparedData::load(*terrain, p.preparedFile, p.description, p.heights,
+                                          p.preparedData, p.preparedWhyNot);
+            p.preparedFile.reset();
+            if (!fromData)
+            {
+                Ogre::LogManager::getSingleton().logMessage(
+                    p.description.fileName + ": the prepared data " + p.preparedName + " " + p.preparedWhyNot +
+                    "; the terrain is prepared from its heights");
+                Ogre::Terrain::ImportData import = TerrainPreparedData::importData(p.description, p.heights, layers);
+                terrain->prepare(import);
+            }
 
-            const float spacing = p.description.pageWorldSize / (p.description.pageSize - 1);
-            p.normals = normalMapOf(p.heights, p.description.pageSize, spacing);
+            // A terrain whose world texture holds the light needs no normals.
+            if (p.description.vertexNormals)
+            {
+                const float spacing = p.description.pageWorldSize / (p.description.pageSize - 1);
+                p.normals = normalMapOf(p.heights, p.description.pageSize, spacing);
+            }
             p.heights = std::vector<float>();
 
             try

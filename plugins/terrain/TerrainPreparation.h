@@ -42,7 +42,11 @@ struct TerrainPreparation
     TerrainDescription                    description;
     std::vector<float>                    heights;      // until the geometry is built
     Ogre::Terrain*                        terrain;      // prepared, not loaded; owned until the build takes it
-    Ogre::Image                           normals;      // object-space normals, laid out like the heightmap
+    Ogre::String                          preparedName; // the prepared data's file
+    Ogre::String                          preparedWhyNot; // why it was not used, when it was not
+    Ogre::DataStreamPtr                   preparedFile; // opened; null when missing, and once read
+    Ogre::DataStreamPtr                   preparedData; // what the terrain loads its levels from; null when none
+    Ogre::Image                           normals;      // object-space normals, laid out like the heightmap; lit terrains only
     std::unique_ptr<TerrainTextureLoader> colour;       // the world texture
     std::unique_ptr<TerrainTextureLoader> detail;       // the detail texture
     std::unique_ptr<HeldLog>              heldLog;      // while the other thread runs

@@ -1,6 +1,7 @@
 #include "TerrainSceneManager.h"
 
 #include "TerrainPreparation.h"
+#include "TerrainPreparedData.h"
 #include "TerrainRaySceneQuery.h"
 #include "TerrainShading.h"
 #include "TerrainTextureLoader.h"
@@ -132,9 +133,12 @@ void TerrainSceneManager::buildTerrain(std::unique_ptr<TerrainPreparation> prepa
     {
         TerrainSurface surface;
         surface.group = shadingGroup;
-        surface.vertexProgram = TerrainShading::createVertexProgram("TerrainVertexProgram", shadingGroup);
-        surface.fragmentProgram = TerrainShading::createFragmentProgram("TerrainFragmentProgram", shadingGroup);
+        surface.lit = p.description.vertexNormals;
+        surface.vertexProgram = TerrainShading::createVertexProgram("TerrainVertexProgram", shadingGroup, surface.lit);
+        surface.fragmentProgram = TerrainShading::createFragmentProgram("TerrainFragmentProgram", shadingGroup,
+                                                                        surface.lit);
         surface.detailRepeats = p.description.detailRepeats();
+        surface.colourScale = p.description.worldTextureScale;
 
         std::swap(terrain, p.terrain);
         terrain->setResourceGroup(derivedGroup);
@@ -148,8 +152,9 @@ void TerrainSceneManager::buildTerrain(std::unique_ptr<TerrainPreparation> prepa
                 shading.requestOptions(terrain);
             }},
             {"Computing terrain normals", [&] {
-                surface.normalMap = Ogre::TextureManager::getSingleton().loadImage(
-                    "TerrainNormalMap", derivedGroup, p.normals, Ogre::TEX_TYPE_2D, 0);
+                if (surface.lit)
+                    surface.normalMap = Ogre::TextureManager::getSingleton().loadImage(
+                        "TerrainNormalMap", derivedGroup, p.normals, Ogre::TEX_TYPE_2D, 0);
                 p.normals.freeMemory();
             }},
         }};
@@ -167,6 +172,8 @@ void TerrainSceneManager::buildTerrain(std::unique_ptr<TerrainPreparation> prepa
                     std::this_thread::yield();
                 }
                 terrain->freeTemporaryResources();
+                // Every level has been read from the prepared data by now.
+                TerrainPreparedData::release(p.preparedData);
             }},
         }};
         OgreAssert(geometryPhase.stages.size() + surfacePhase.stages.size() == STAGE_COUNT,

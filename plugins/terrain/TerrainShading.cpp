@@ -23,18 +23,22 @@ attribute vec2 uv1;
 
 uniform mat4  worldViewProj;
 uniform vec2  lodMorph;                 // x: how far morphed, y: the level morphed to
+uniform float detailRepeats;
+
+varying vec2 colourUV;
+varying vec2 detailUV;
+
+#if LIT
 uniform vec4  lightPosition[MAX_LIGHTS];    // object space; w is 0 for a directional light
 uniform vec4  lightDiffuse[MAX_LIGHTS];
 uniform vec4  lightAttenuation[MAX_LIGHTS]; // range, constant, linear, quadratic
 uniform float lightCount;                   // lights that reach this tile, up to MAX_LIGHTS
 uniform vec4  ambient;
-uniform float detailRepeats;
 uniform float detailGain;
 uniform sampler2D normalMap;
 
-varying vec2 colourUV;
-varying vec2 detailUV;
 varying vec3 lighting;
+#endif
 
 void main()
 {
@@ -42,7 +46,10 @@ void main()
     float morphs = -min(0.0, sign(uv1.y - lodMorph.y));
     position.y += uv1.x * morphs * lodMorph.x;
     gl_Position = worldViewProj * position;
+    colourUV = uv0;
+    detailUV = uv0 * detailRepeats;
 
+#if LIT
     vec3 normal = texture2DLod(normalMap, uv0, 0.0).xyz * 2.0 - 1.0;
     vec3 light = ambient.rgb;
     // Vertices are shaded on one processor thread in a software renderer:
@@ -59,8 +66,7 @@ void main()
         light += lightDiffuse[i].rgb * max(dot(normal, toLight / distance), 0.0) * attenuation;
     }
     lighting = light * detailGain;
-    colourUV = uv0;
-    detailUV = uv0 * detailRepeats;
+#endif
 }
 )";
 
@@ -70,21 +76,30 @@ uniform sampler2D detailMap;
 
 varying vec2 colourUV;
 varying vec2 detailUV;
+#if LIT
 varying vec3 lighting;
+#else
+uniform float gain;                     // the colour map's scale over the detail map's mean
+#endif
 
 void main()
 {
     vec3 colour = texture2D(colourMap, colourUV).rgb * texture2D(detailMap, detailUV).rgb;
+#if LIT
     gl_FragColor = vec4(colour * lighting, 1.0);
+#else
+    gl_FragColor = vec4(colour * gain, 1.0);
+#endif
 }
 )";
 
 Ogre::GpuProgramPtr createProgram(const Ogre::String& name, const Ogre::String& group,
-                                  Ogre::GpuProgramType type, const char* source)
+                                  Ogre::GpuProgramType type, const char* source, bool lit)
 {
     Ogre::HighLevelGpuProgramPtr program = Ogre::HighLevelGpuProgramManager::getSingleton().createProgram(
         name, group, "glsl", type);
-    program->setSource("#version 120\n#define MAX_LIGHTS " + std::to_string(TerrainShading::MAX_LIGHTS) + source);
+    program->setSource("#version 120\n#define MAX_LIGHTS " + std::to_string(TerrainShading::MAX_LIGHTS) +
+                       "\n#define LIT " + (lit ? "1" : "0") + source);
     return program;
 }
 }
@@ -148,8 +163,9 @@ private:
 
         material = materials.create(materialName(surface), surface.group);
         Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
-        pass->setLightingEnabled(true);
-        pass->setMaxSimultaneousLights(MAX_LIGHTS);
+        pass->setLightingEnabled(surface.lit);
+        if (surface.lit)
+            pass->setMaxSimultaneousLights(MAX_LIGHTS);
         pass->setGpuProgram(Ogre::GPT_VERTEX_PROGRAM, surface.vertexProgram);
         pass->setGpuProgram(Ogre::GPT_FRAGMENT_PROGRAM, surface.fragmentProgram);
 
@@ -160,11 +176,14 @@ private:
         Ogre::TextureUnitState* detail = pass->createTextureUnitState();
         detail->setTexture(surface.detailMap);
         detail->setTextureAddressingMode(Ogre::TextureUnitState::TAM_WRAP);
-        Ogre::TextureUnitState* normals = pass->createTextureUnitState();
-        normals->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
-        normals->setTextureFiltering(Ogre::TFO_BILINEAR);
-        normals->setBindingType(Ogre::TextureUnitState::BT_VERTEX);
-        normals->setTexture(surface.normalMap);
+        if (surface.lit)
+        {
+            Ogre::TextureUnitState* normals = pass->createTextureUnitState();
+            normals->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+            normals->setTextureFiltering(Ogre::TFO_BILINEAR);
+            normals->setBindingType(Ogre::TextureUnitState::BT_VERTEX);
+            normals->setTexture(surface.normalMap);
+        }
 
         // A compiler may drop a uniform it finds unused; that is no error.
         Ogre::GpuProgramParametersSharedPtr vp = pass->getVertexProgramParameters();
@@ -181,11 +200,12 @@ private:
         vp->setNamedAutoConstant("lightCount", Ogre::GpuProgramParameters::ACT_LIGHT_COUNT);
         vp->setNamedAutoConstant("ambient", Ogre::GpuProgramParameters::ACT_DERIVED_AMBIENT_LIGHT_COLOUR);
         vp->setNamedConstant("detailRepeats", surface.detailRepeats);
-        vp->setNamedConstant("detailGain", surface.detailGain);
+        vp->setNamedConstant("detailGain", surface.detailGain * surface.colourScale);
         vp->setNamedConstant("normalMap", static_cast<int>(NORMAL_UNIT));
 
         Ogre::GpuProgramParametersSharedPtr fp = pass->getFragmentProgramParameters();
         fp->setIgnoreMissingParams(true);
+        fp->setNamedConstant("gain", surface.detailGain * surface.colourScale);
         fp->setNamedConstant("colourMap", static_cast<int>(COLOUR_UNIT));
         fp->setNamedConstant("detailMap", static_cast<int>(DETAIL_UNIT));
         return material;
@@ -200,14 +220,15 @@ TerrainShading::TerrainShading()
     setActiveProfile(mProfiles.back());
 }
 
-Ogre::GpuProgramPtr TerrainShading::createVertexProgram(const Ogre::String& name, const Ogre::String& group)
+Ogre::GpuProgramPtr TerrainShading::createVertexProgram(const Ogre::String& name, const Ogre::String& group, bool lit)
 {
-    return createProgram(name, group, Ogre::GPT_VERTEX_PROGRAM, VERTEX_SOURCE);
+    return createProgram(name, group, Ogre::GPT_VERTEX_PROGRAM, VERTEX_SOURCE, lit);
 }
 
-Ogre::GpuProgramPtr TerrainShading::createFragmentProgram(const Ogre::String& name, const Ogre::String& group)
+Ogre::GpuProgramPtr TerrainShading::createFragmentProgram(const Ogre::String& name, const Ogre::String& group,
+                                                          bool lit)
 {
-    return createProgram(name, group, Ogre::GPT_FRAGMENT_PROGRAM, FRAGMENT_SOURCE);
+    return createProgram(name, group, Ogre::GPT_FRAGMENT_PROGRAM, FRAGMENT_SOURCE, lit);
 }
 
 void TerrainShading::bind(const Ogre::Terrain* terrain, const TerrainSurface& surface)

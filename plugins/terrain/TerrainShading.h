@@ -13,11 +13,13 @@
 struct TerrainSurface
 {
     Ogre::String        group;           // resource group of the terrain's material
+    bool                lit;             // by the scene's lights; else the colour map holds the light
     Ogre::GpuProgramPtr vertexProgram;   // from TerrainShading::createVertexProgram
     Ogre::GpuProgramPtr fragmentProgram; // from TerrainShading::createFragmentProgram
     Ogre::TexturePtr    colourMap;       // stretched once over the terrain
     Ogre::TexturePtr    detailMap;       // tiled over the colour map
-    Ogre::TexturePtr    normalMap;       // object-space normals, laid out like the colour map
+    Ogre::TexturePtr    normalMap;       // object-space normals, laid out like the colour map; lit only
+    Ogre::Real          colourScale;     // the colour map's colours over its texels
     Ogre::Real          detailRepeats;   // repeats of the detail map across the terrain
     Ogre::Real          detailGain;      // 1 / mean brightness of the detail map
 };
@@ -30,6 +32,9 @@ struct TerrainSurface
 // lights per pixel and blends layers there. The Terrain component derives
 // nothing for it but its level-of-detail morphing: the normal map comes
 // with the surface, made much faster than the component makes its own.
+// A terrain whose colour map already holds the light (an unlit surface) is
+// drawn without any of the lighting: its shading is the colour map's, the
+// same at every level of detail.
 class TerrainShading : public Ogre::TerrainMaterialGenerator
 {
 public:
@@ -38,8 +43,8 @@ public:
     TerrainShading();
 
     // The programs are resources like any other: made here, compiled when loaded.
-    static Ogre::GpuProgramPtr createVertexProgram(const Ogre::String& name, const Ogre::String& group);
-    static Ogre::GpuProgramPtr createFragmentProgram(const Ogre::String& name, const Ogre::String& group);
+    static Ogre::GpuProgramPtr createVertexProgram(const Ogre::String& name, const Ogre::String& group, bool lit);
+    static Ogre::GpuProgramPtr createFragmentProgram(const Ogre::String& name, const Ogre::String& group, bool lit);
 
     void bind(const Ogre::Terrain* terrain, const TerrainSurface& surface);  // before its material is asked for
     void unbind(const Ogre::Terrain* terrain);                             // when it goes

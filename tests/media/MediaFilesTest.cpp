@@ -147,7 +147,17 @@ TEST(MediaGenerator, biggerTerrainIsTheDemosMadeFiner)
     for (int row = 0; row < 513; row += 37)
         for (int col = 0; col < 513; col += 41)
             EXPECT_EQ(sample(small, 513, col, row), sample(large, 1025, 2 * col, 2 * row)) << col << ", " << row;
-    EXPECT_EQ(readFile(demo / "terrain_texture.dds"), readFile(bigger / "terrain_texture.dds"));
+    // The world texture holds the scene's light, worked out on each
+    // heightmap's own vertices: the finer one shades the same ground a
+    // little differently, nowhere much.
+    const std::string texture = readFile(demo / "terrain_texture.dds");
+    const std::string finer = readFile(bigger / "terrain_texture.dds");
+    ASSERT_EQ(texture.size(), finer.size());
+    double difference = 0;
+    for (size_t at = 0; at < texture.size(); ++at)
+        difference += std::abs(int(std::uint8_t(texture[at])) - int(std::uint8_t(finer[at])));
+    EXPECT_LT(difference / texture.size(), 2.0) << "mean difference of a byte";
+    EXPECT_TRUE(fs::is_regular_file(bigger / "terrain_height.prepared"));
 
     for (const char* size : {"1000", "33", "x"})
         EXPECT_NE(0, std::system((mediagen + size + " 2>/dev/null").c_str())) << size;

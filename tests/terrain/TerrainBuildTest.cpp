@@ -6,7 +6,12 @@
 #include <Terrain/OgreTerrain.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -155,7 +160,10 @@ TEST_F(TerrainBuild, BadInputRaisesNamingFileAndKeyAndLeavesTheSceneUsable)
         {"detail-tile-absurd",{{"DetailTile", "1e9"}},                  "DetailTile=1e+09"},
         {"pixel-error-absurd",{{"MaxPixelError", "1e39"}},              "MaxPixelError=1e+39"},
         {"pixel-error-zero",  {{"MaxPixelError", "0"}},                 "MaxPixelError=0"},
-        {"page-too-large",    {{"PageSize", "4097"}},                   "PageSize=4097"},
+        {"page-too-large",    {{"PageSize", "8193"}},                   "PageSize=8193"},
+        {"normals-unclear",   {{"VertexNormals", "maybe"}},             "VertexNormals=maybe"},
+        {"texture-scale-zero",{{"WorldTextureScale", "0"}},             "WorldTextureScale=0"},
+        {"texture-scale-absurd",{{"WorldTextureScale", "1e39"}},        "WorldTextureScale=1e+39"},
         {"page-beyond-long",  {{"PageSize", "1e300"}},                  "PageSize=1e+300"},
         {"tile-beyond-long",  {{"TileSize", "-1e300"}},                 "TileSize=-1e+300"},
         {"missing-texture",   {{"DetailTexture", "nowhere.png"}},       "DetailTexture=nowhere.png"},
@@ -396,5 +404,110 @@ TEST_F(TerrainBuild, TerrainSeenFromAboveFillsTheView)
     const ViewSummary reloaded = summarise(grab(window));
     EXPECT_NEAR(lit.mean, reloaded.mean, 1e-3);
     EXPECT_NEAR(lit.spread, reloaded.spread, 1e-3);
+
+    // A terrain whose world texture holds the light is drawn as the texture
+    // is, times its scale: the lamp changes nothing.
+    const std::string folder = TerrainEngine::fixture("unlit");
+    std::filesystem::create_directories(folder);
+    fixtures::Keys keys = fixtures::goodKeys();
+    keys["VertexNormals"] = "no";
+    keys["WorldTextureScale"] = "2";
+    fixtures::writeText(folder + "/unlit.cfg", fixtures::describe(keys));
+    keys["WorldTextureScale"] = "1";
+    fixtures::writeText(folder + "/unlit-plain.cfg", fixtures::describe(keys));
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(folder, "FileSystem", "TerrainUnlit");
+    scene->setWorldGeometry("unlit-plain.cfg");
+    TerrainEngine::app().renderFrames(2);
+    const ViewSummary plain = summarise(grab(window));
+    lamp->setVisible(false);
+    TerrainEngine::app().renderFrames(2);
+    EXPECT_NEAR(plain.mean, summarise(grab(window)).mean, 1e-3);
+    scene->setWorldGeometry("unlit.cfg");
+    TerrainEngine::app().renderFrames(2);
+    EXPECT_GT(summarise(grab(window)).mean, plain.mean * 1.5);
 }
+}
+
+// Prepared data made by mediagen is loaded when it was made from the same
+// heights with the same settings. Any other (none, an older format, other
+// heights, other settings, damaged, cut short, not prepared data at all) is
+// refused with one line in the log that says why, and the terrain is
+// prepared from its heights: the same terrain whichever way it came.
+TEST_F(TerrainBuild, PreparedDataIsUsedOnlyWhereItFits)
+{
+    using Bytes = std::string;
+    struct PreparedCase
+    {
+        const char*                                       name;
+        std::function<void(fixtures::Keys&, Bytes&)>      change;   // of the description and the data, once prepared
+        const char*                                       refusal;  // logged; null when the data is used
+    };
+    const PreparedCase cases[] = {
+        {"fitting",       [](fixtures::Keys&, Bytes&) {},                                 nullptr},
+        {"missing",       [](fixtures::Keys&, Bytes& b) { b = "(none)"; },                "is missing"},
+        {"empty",         [](fixtures::Keys&, Bytes& b) { b.clear(); },                   "is cut short"},
+        {"older",         [](fixtures::Keys&, Bytes& b) { b[8] = 0; },                    "is of another format"},
+        {"otherHeights",  [](fixtures::Keys& k, Bytes&) { k["MaxHeight"] = "300"; },      "was prepared from other heights"},
+        {"otherTiles",    [](fixtures::Keys& k, Bytes&) { k["TileSize"] = "17"; },        "was prepared with other settings"},
+        {"otherWorld",    [](fixtures::Keys& k, Bytes&) { k["PageWorldX"] = k["PageWorldZ"] = "2500"; },
+                                                                                          "was prepared with other settings"},
+        {"damaged",       [](fixtures::Keys&, Bytes& b) { b[b.size() / 2] ^= 0x5a; },     "is damaged"},
+        {"longer",        [](fixtures::Keys&, Bytes& b) { b += '\n'; },                   "is damaged"},
+        {"cutInData",     [](fixtures::Keys&, Bytes& b) { b.resize(b.size() * 2 / 3); },  "is cut short"},
+        {"cutInHeader",   [](fixtures::Keys&, Bytes& b) { b.resize(20); },                "is cut short"},
+        {"notPrepared",   [](fixtures::Keys&, Bytes& b) { b.assign(4000, 'x'); },         "is not prepared terrain data"},
+    };
+
+    const std::string folder = TerrainEngine::fixture("prepared");
+    std::filesystem::create_directories(folder);
+    for (const char* texture : {"colour.png", "detail.png"})
+        std::filesystem::copy_file(TerrainEngine::fixture(texture), folder + "/" + texture,
+                                   std::filesystem::copy_options::overwrite_existing);
+    std::map<std::string, fixtures::Keys> described;
+    for (const PreparedCase& c : cases)
+    {
+        const std::string name = c.name;
+        fixtures::Keys keys = fixtures::goodKeys();
+        keys["Heightmap.image"] = name + ".raw";
+        fixtures::writeRawHeightmap(folder + "/" + name + ".raw", 129, 2, fixtures::hill);
+        fixtures::writeText(folder + "/" + name + ".cfg", fixtures::describe(keys));
+        const std::string command = std::string(VORLAN_MEDIAGEN) + " --prepare " + folder + "/" + name + ".cfg";
+        ASSERT_EQ(0, std::system(command.c_str())) << command;
+
+        const std::string prepared = folder + "/" + name + ".prepared";
+        std::ifstream in(prepared, std::ios::binary);
+        Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        ASSERT_GT(bytes.size(), 100u);
+        c.change(keys, bytes);
+        if (bytes == "(none)")
+            std::filesystem::remove(prepared);
+        else
+            fixtures::writeText(prepared, bytes);
+        fixtures::writeText(folder + "/" + name + ".cfg", fixtures::describe(keys));
+        described[name] = keys;
+    }
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(folder, "FileSystem", "TerrainPrepared");
+
+    for (const PreparedCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        LoggedOnThisThread refusals("the prepared data " + name + ".prepared");
+        LoggedOnThisThread reasons(name + ".prepared " + (c.refusal ? c.refusal : "(used)"));
+        TerrainEngine::scene()->setWorldGeometry(name + ".cfg");
+
+        Ogre::Terrain* terrain = TerrainEngine::terrain();
+        ASSERT_NE(nullptr, terrain);
+        const fixtures::Keys& keys = described[name];
+        const double maxHeight = std::stod(keys.at("MaxHeight")), world = std::stod(keys.at("PageWorldX"));
+        EXPECT_EQ(std::stoi(keys.at("TileSize")), terrain->getMaxBatchSize());
+        for (int i = 0; i <= 128; i += 16)
+            for (int j = 0; j <= 128; j += 16)
+                EXPECT_NEAR(maxHeight * fixtures::hill(i / 128.0, j / 128.0),
+                            terrain->getHeightAtWorldPosition(world * (i / 128.0 - 0.5), 0, world * (j / 128.0 - 0.5)),
+                            maxHeight / 65535 + 1e-3);
+        EXPECT_EQ(c.refusal ? 1 : 0, refusals.count.load());
+        EXPECT_EQ(c.refusal ? 1 : 0, reasons.count.load());
+    }
 }

@@ -17,7 +17,12 @@ namespace mediagen
     void writePlainTexture(const std::string& folder);  // white.png
     void writeSkyBox(const std::string& folder, const std::string& baseName, int size); // one cube map, BASENAME.dds
     const int DEMO_TERRAIN_PAGE = 513;                  // the demo's terrain: vertices along a side
-    void writeTerrain(const std::string& folder, int pageSize); // terrain.cfg, heightmap, world and detail textures
+    void writeTerrain(const std::string& folder, int pageSize); // terrain.cfg, heightmap, world and detail
+                                                                // textures, prepared data
+    // The Terrain component's prepared data for a terrain description and
+    // the files it names, beside its heightmap: what the terrain plug-in
+    // would otherwise derive at every start.
+    void writePreparedTerrain(const std::string& description);
     void writeShipIcons(const std::string& folder, const std::vector<int>& sizes); // vorlan-demo-SIZE.png
 }
 

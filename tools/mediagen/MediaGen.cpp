@@ -14,6 +14,9 @@
 // Usage: mediagen --terrain FOLDER VERTICES
 // Writes the terrain alone into FOLDER, the same shape with VERTICES a side
 // (2^n+1) instead of the demo's 513: bigger worlds for the benchmark.
+// Usage: mediagen --prepare DESCRIPTION
+// Writes the prepared data of the terrain that DESCRIPTION (a terrain.cfg)
+// describes beside its heightmap, for a terrain made by other means.
 
 #include "Generators.h"
 
@@ -122,11 +125,12 @@ int main(int argc, char** argv)
     const bool icons = argc >= 3 && mode == "--icons";
     const bool windowsIcon = argc >= 3 && mode == "--windows-icon";
     const bool terrain = argc == 4 && mode == "--terrain";
-    if (argc != 2 && !icons && !windowsIcon && !terrain)
+    const bool prepare = argc == 3 && mode == "--prepare";
+    if ((argc != 2 || mode.rfind("--", 0) == 0) && !icons && !windowsIcon && !terrain && !prepare)
     {
         std::cerr << "usage: mediagen MEDIA_FOLDER\n       mediagen --icons FOLDER SIZE...\n"
                      "       mediagen --windows-icon FILE SIZE...\n"
-                     "       mediagen --terrain FOLDER VERTICES\n";
+                     "       mediagen --terrain FOLDER VERTICES\n       mediagen --prepare DESCRIPTION\n";
         return 2;
     }
     try
@@ -143,6 +147,8 @@ int main(int argc, char** argv)
             writeWindowsIcon(argv[2], sizes);
         else if (terrain)
             mediagen::writeTerrain(argv[2], std::stoi(argv[3]));
+        else if (prepare)
+            mediagen::writePreparedTerrain(std::filesystem::absolute(argv[2]).string());
         else
             writeAll(argv[1]);
     }

@@ -1,10 +1,17 @@
 #include "Generators.h"
 
 #include "Canvas.h"
+#include "FlightTuning.h"
 #include "Noise.h"
+#include "TerrainDescription.h"
+#include "TerrainPreparedData.h"
+#include "TerrainShading.h"
 
 #include <OgreException.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
 #include <OgreVector.h>
+#include <Terrain/OgreTerrain.h>
 
 #include <algorithm>
 #include <cmath>
@@ -82,8 +89,12 @@ namespace
         return (fraction - 0.5f) * worldSize;
     }
 
-    void writeHeightmap(const std::string& path, int heightmapSize)
+    // Writes the heightmap; returns its heights in units, as the terrain
+    // reads them back, row by row from -Z.
+    std::vector<float> writeHeightmap(const std::string& path, int heightmapSize)
     {
+        std::vector<float> heights;
+        heights.reserve(static_cast<size_t>(heightmapSize) * heightmapSize);
         std::vector<std::uint8_t> bytes;
         bytes.reserve(static_cast<size_t>(heightmapSize) * heightmapSize * 2);
         for (int row = 0; row < heightmapSize; ++row)
@@ -93,6 +104,7 @@ namespace
                 const float z = worldCoordinate(row / float(heightmapSize - 1));
                 const long value = std::lround(heightAt(x, z) / maxHeight * 65535.0f);
                 const auto sample = static_cast<std::uint16_t>(std::min(65535L, std::max(0L, value)));
+                heights.push_back(sample * (maxHeight / 65535.0f));
                 // 16-bit little-endian, whatever the machine's byte order.
                 bytes.push_back(static_cast<std::uint8_t>(sample & 0xFF));
                 bytes.push_back(static_cast<std::uint8_t>(sample >> 8));
@@ -101,6 +113,45 @@ namespace
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!out)
             OGRE_EXCEPT(Ogre::Exception::ERR_CANNOT_WRITE_TO_FILE, "cannot write " + path, "writeHeightmap");
+        return heights;
+    }
+
+    // The scene's light on the ground at each vertex of the heightmap: the
+    // ambient light and the lamp, on normals from the slopes between each
+    // vertex's neighbours, as the terrain would light its finest level.
+    std::vector<ColourValue> vertexLight(const std::vector<float>& heights, int size)
+    {
+        const float spacing = worldSize / (size - 1);
+        auto height = [&](int x, int row) { return heights[static_cast<size_t>(row) * size + x]; };
+        std::vector<ColourValue> light(heights.size());
+        for (int row = 0; row < size; ++row)
+        {
+            const int above = std::max(row - 1, 0), below = std::min(row + 1, size - 1);
+            for (int x = 0; x < size; ++x)
+            {
+                const int left = std::max(x - 1, 0), right = std::min(x + 1, size - 1);
+                const float slopeX = (height(right, row) - height(left, row)) / (spacing * (right - left));
+                const float slopeZ = (height(x, below) - height(x, above)) / (spacing * (below - above));
+                const Vector3 normal = Vector3(-slopeX, 1, -slopeZ).normalisedCopy();
+                const Vector3 position(worldCoordinate(x / float(size - 1)), height(x, row),
+                                       worldCoordinate(row / float(size - 1)));
+                const Vector3 toLamp = (FlightTuning::lampPosition - position).normalisedCopy();
+                light[static_cast<size_t>(row) * size + x] =
+                    FlightTuning::ambientLight + FlightTuning::lampDiffuse * std::max(0.0f, normal.dotProduct(toLamp));
+            }
+        }
+        return light;
+    }
+
+    // The vertices' light at a point given as fractions [0, 1] across the
+    // terrain, blended between the four vertices around it.
+    ColourValue lightAt(const std::vector<ColourValue>& light, int size, float u, float v)
+    {
+        const float gx = u * (size - 1), gz = v * (size - 1);
+        const int x0 = std::min(static_cast<int>(gx), size - 2), z0 = std::min(static_cast<int>(gz), size - 2);
+        const float fx = gx - x0, fz = gz - z0;
+        auto at = [&](int x, int z) { return light[static_cast<size_t>(z) * size + x]; };
+        return mix(mix(at(x0, z0), at(x0 + 1, z0), fx), mix(at(x0, z0 + 1), at(x0 + 1, z0 + 1), fx), fz);
     }
 
     // Grass in the lowland, bare earth and rock on steep or high ground,
@@ -150,7 +201,11 @@ namespace
         return colour;
     }
 
-    void writeWorldTexture(const std::string& path)
+    // The ground's colours lit by the scene (the lamp never moves), so that
+    // the terrain's shading does not depend on its level of detail. Lit
+    // colours can be brighter than white: the texels hold them divided by
+    // the scale returned.
+    float writeWorldTexture(const std::string& path, const std::vector<ColourValue>& light, int lightSize)
     {
         // Heights on the texel corners; texel colours from their centres.
         const int n = textureSize + 1;
@@ -162,6 +217,7 @@ namespace
                     heightAt(worldCoordinate(col / float(textureSize)), worldCoordinate(row / float(textureSize)));
 
         Canvas canvas(textureSize, textureSize);
+        float brightest = 0.0f;
         for (int row = 0; row < textureSize; ++row)
             for (int col = 0; col < textureSize; ++col)
             {
@@ -174,9 +230,23 @@ namespace
                 const Vector3 normal = Vector3(-dx, 1.0f, -dz).normalisedCopy();
                 const float x = worldCoordinate((col + 0.5f) / textureSize);
                 const float z = worldCoordinate((row + 0.5f) / textureSize);
-                canvas.at(col, row) = groundColour(x, z, (h00 + h10 + h01 + h11) * 0.25f, normal);
+                const ColourValue lit = groundColour(x, z, (h00 + h10 + h01 + h11) * 0.25f, normal)
+                                      * lightAt(light, lightSize, (col + 0.5f) / textureSize, (row + 0.5f) / textureSize);
+                canvas.at(col, row) = lit;
+                brightest = std::max({brightest, lit.r, lit.g, lit.b});
+            }
+
+        // In steps of 1/20, so that the description states it exactly.
+        const float scale = std::max(1.0f, std::ceil(brightest * 20.0f) / 20.0f);
+        for (int row = 0; row < textureSize; ++row)
+            for (int col = 0; col < textureSize; ++col)
+            {
+                ColourValue& texel = canvas.at(col, row);
+                texel = texel / scale;
+                texel.a = 1.0f;
             }
         canvas.saveDds(path, Canvas::Mipmaps::none);
+        return scale;
     }
 
     // A light grey grain that tiles seamlessly; it multiplies the world
@@ -198,12 +268,14 @@ namespace
         canvas.save(path);
     }
 
-    void writeDescription(const std::string& path, int heightmapSize)
+    void writeDescription(const std::string& path, int heightmapSize, float textureScale)
     {
         std::ofstream out(path);
         out << "# The flight demo's terrain, written by mediagen: a 16-bit little-endian\n"
                "# heightmap centred on the world origin, a world texture draped over the\n"
-               "# whole page and a detail texture tiled on top of it.\n"
+               "# whole page and a detail texture tiled on top of it. The world texture\n"
+               "# holds the scene's light (1/WorldTextureScale of it), so the terrain\n"
+               "# is not lit again.\n"
             << "WorldTexture=terrain_texture.dds\n"
             << "DetailTexture=terrain_detail.png\n"
             << "DetailTile=" << detailTile << "\n"
@@ -217,7 +289,8 @@ namespace
             << "PageWorldX=" << worldSize << "\n"
             << "PageWorldZ=" << worldSize << "\n"
             << "MaxHeight=" << maxHeight << "\n"
-            << "VertexNormals=yes\n";
+            << "VertexNormals=no\n"
+            << "WorldTextureScale=" << textureScale << "\n";
         if (!out)
             OGRE_EXCEPT(Ogre::Exception::ERR_CANNOT_WRITE_TO_FILE, "cannot write " + path, "writeDescription");
     }
@@ -228,10 +301,56 @@ void writeTerrain(const std::string& folder, int pageSize)
     if (pageSize < tileSize || ((pageSize - 1) & (pageSize - 2)) != 0)
         OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
                     "a terrain needs 2^n+1 vertices a side, at least " + std::to_string(tileSize), "writeTerrain");
-    writeDescription(folder + "/terrain.cfg", pageSize);
-    writeHeightmap(folder + "/terrain_height.raw", pageSize);
-    writeWorldTexture(folder + "/terrain_texture.dds");
+    std::vector<float> heights = writeHeightmap(folder + "/terrain_height.raw", pageSize);
+    const float textureScale = writeWorldTexture(folder + "/terrain_texture.dds", vertexLight(heights, pageSize),
+                                                 pageSize);
+    heights = std::vector<float>();
+    writeDescription(folder + "/terrain.cfg", pageSize, textureScale);
     writeDetailTexture(folder + "/terrain_detail.png");
+    writePreparedTerrain(folder + "/terrain.cfg");
+}
+
+// Prepares the terrain as the terrain plug-in would at start, from the
+// files written, and saves what the Terrain component derived.
+void writePreparedTerrain(const std::string& description)
+{
+    const std::string folder = description.substr(0, description.find_last_of('/'));
+    const std::string group = "mediagen/terrain";
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.createResourceGroup(group, false);
+    groups.addResourceLocation(folder, "FileSystem", group);
+
+    const std::string name = description.substr(folder.size() + 1);
+    const TerrainDescription d = TerrainDescription::read(groups.openResource(name, group));
+    std::vector<float> heights = d.readHeights();
+
+    auto shading = std::make_shared<TerrainShading>();
+    auto options = std::make_unique<Ogre::TerrainGlobalOptions>();
+    options->setDefaultMaterialGenerator(shading);
+    Ogre::SceneManager* scene = Ogre::Root::getSingleton().createSceneManager();
+    {
+        Ogre::Terrain terrain(scene);
+        Ogre::Terrain::ImportData import = TerrainPreparedData::importData(d, heights,
+                                                                           shading->getLayerDeclaration());
+        terrain.prepare(import);
+        const std::string bytes = TerrainPreparedData::save(terrain, d, heights);
+        const std::string path = folder + "/" + TerrainPreparedData::fileNameFor(d);
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out)
+            OGRE_EXCEPT(Ogre::Exception::ERR_CANNOT_WRITE_TO_FILE, "cannot write " + path, "writePreparedTerrain");
+
+        // Read back as the plug-in will: a file it would refuse is no use.
+        Ogre::Terrain check(scene);
+        Ogre::DataStreamPtr contents;
+        Ogre::String whyNot;
+        if (!TerrainPreparedData::load(check, Ogre::Root::openFileStream(path), d,
+                                       heights, contents, whyNot))
+            OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR, path + " " + whyNot, "writePreparedTerrain");
+    }
+    Ogre::Root::getSingleton().destroySceneManager(scene);
+    groups.destroyResourceGroup(group);
 }
 
 }
