@@ -3,7 +3,7 @@
 # dialog shows with the saved choices, OK opens the render window, the
 # loading bar fills, the flight renders and answers the W key, Escape and
 # a window-manager close end it with status 0, and so does Cancel in the
-# dialog. Pictures of each run stay in the work folder for a look.
+# dialog; given a flight file, it replays it. Pictures of each run stay in the work folder for a look.
 source "$VORLAN_E2E_HELPERS"
 source "$VORLAN_RELIABILITY_HELPERS"
 source "$(dirname "$0")/wine.sh"
@@ -80,4 +80,17 @@ answer_windows_dialog cancel
 expect_clean_exit "Cancel" $WINE_EXIT_LIMIT
 window_shown "OGRE Render Window" && fail "a render window after Cancel"
 [ "$(cat ogre.cfg)" = "$saved" ] || fail "Cancel changed ogre.cfg"
+echo "== a flight file given (as when dropped on the program): the benchmark's flight replays"
+e2e_workspace "replay"
+cp "$(dirname "$0")/../../bench/flight/benchmark.flight" .
+start_program wine ./VorlanDemo.exe benchmark.flight
+answer_windows_dialog accept
+window=$(wait_for_window "OGRE Render Window" 120) || fail "no render window: $(tail -n 20 err.txt)"
+wait_flying
+grep -q "Flight tape: replaying 3600 frames" Ogre.log || fail "no replay: $(grep -a 'Flight tape\|Warning' Ogre.log)"
+grep -q "recorded over another terrain" Ogre.log && fail "the benchmark's flight is over another terrain"
+wait_managed "$window"
+shoot "$window" "$shots/replay.png"
+press_until_gone "$window" Escape
+expect_clean_exit "Escape during the replay" $WINE_EXIT_LIMIT
 echo "the Windows program flies under wine"
