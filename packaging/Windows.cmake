@@ -1,8 +1,11 @@
-# The Windows zip (cpack in the build folder: VorlanDemo-win64.zip): the
-# run directory as a fresh user gets it, in a folder VorlanDemo-win64. The
-# program, its plug-in and every DLL they load sit side by side (the
-# engine adds ".dll" to a plug-in's name and looks beside the program);
-# the configuration has the dialog's default choices; no log, no benchmark.
+# The Windows packages, both of these install rules: the zip (cpack -G ZIP
+# in the build folder: VorlanDemo-win64.zip), the run directory as a fresh
+# user gets it, in a folder VorlanDemo-win64; and the setup program (cpack
+# -G NSIS: VorlanDemo-VERSION-setup.exe), which installs the same files
+# under Program Files. The program, its plug-in and every DLL they load
+# sit side by side (the engine adds ".dll" to a plug-in's name and looks
+# beside the program); the configuration has the dialog's default
+# choices; no log, no benchmark.
 
 # The DLLs the program loads that this build does not make, one a line:
 # the engine's and its plug-ins' (plugins-windows.cfg), OIS's, the MinGW
@@ -23,12 +26,8 @@ set(runtime_dlls
   libstdc++-6.dll
   libgcc_s_seh-1.dll
   libwinpthread-1.dll
+  OpenAL32.dll
 )
-
-# OpenAL Soft, when the build found it (tools/windows/build.sh may not).
-if(OPENAL_LIBRARY)
-  list(APPEND runtime_dlls OpenAL32.dll)
-endif()
 
 set(runtime_dll_files)
 foreach(dll ${runtime_dlls})
@@ -59,5 +58,38 @@ install(FILES ${VORLAN_RUN_DIR}/plugins.cfg ${VORLAN_RUN_DIR}/resources.cfg DEST
 install(FILES ${PROJECT_SOURCE_DIR}/main/ogre.cfg.windows DESTINATION . RENAME ogre.cfg)
 install(DIRECTORY ${VORLAN_RUN_DIR}/media DESTINATION .)
 
-set(CPACK_GENERATOR ZIP)
+set(CPACK_GENERATOR ZIP NSIS)
+# The values below reach the package scripts as written here.
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_PACKAGE_NAME "Vorlan Flight Demo")
+set(CPACK_PACKAGE_VENDOR Vorlan)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME VorlanDemo-win64)
+# The setup program's own name (packaging/WindowsGenerators.cmake).
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/WindowsGenerators.cmake)
+
+# ---- The setup program: Program Files\Vorlan, a Start menu entry with the
+# ship's icon, an uninstaller in the list of installed programs. The
+# installed program finds installed.txt beside itself and keeps the files
+# it writes in %LOCALAPPDATA%\Vorlan, which uninstalling leaves alone.
+# A 64-bit setup program for a 64-bit program: it installs into the 64-bit
+# Program Files, and 64-bit wine alone runs it.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY Vorlan)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Vorlan)
+set(CPACK_NSIS_PACKAGE_NAME "Vorlan Flight Demo")
+set(CPACK_NSIS_DISPLAY_NAME "Vorlan Flight Demo")
+set(CPACK_PACKAGE_EXECUTABLES VorlanDemo "Vorlan Flight Demo")
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+set(CPACK_NSIS_INSTALLED_ICON_NAME VorlanDemo.exe)
+set(CPACK_NSIS_MUI_ICON ${PROJECT_BINARY_DIR}/main/VorlanDemo.ico)
+set(CPACK_NSIS_MUI_UNIICON ${PROJECT_BINARY_DIR}/main/VorlanDemo.ico)
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [[
+  FileOpen $0 "$INSTDIR\installed.txt" w
+  FileWrite $0 "Installed by its setup program: each user's ogre.cfg, Ogre.log and screenshots are in %LOCALAPPDATA%\Vorlan."
+  FileClose $0
+]])
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [[
+  Delete "$INSTDIR\installed.txt"
+]])

@@ -24,8 +24,8 @@ more_packages=(
   dpkg-dev file
   # the Windows build: cross compilers, the engine's and FreeType's sources
   # (unpacked by dpkg-source, from dpkg-dev), wine to test it; CPack
-  # writes the zip itself
-  g++-mingw-w64-x86-64 wine wine64
+  # writes the zip itself and, with NSIS, the setup program
+  g++-mingw-w64-x86-64 wine wine64 nsis
 )
 
 case "${1:-}" in

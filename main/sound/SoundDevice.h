@@ -8,8 +8,7 @@
 #include <vector>
 
 // The sound card, as the jet's sound uses it: one recording played in a
-// loop at a point, heard from another. Built on OpenAL where the build
-// found it (SoundOpenAL.cpp), silent where it did not (SoundNone.cpp).
+// loop at a point, heard from another, through OpenAL (SoundOpenAL.cpp).
 namespace sound
 {
     // Samples as a WAVE file holds them: PCM, 8 or 16 bits, 1 or 2 channels.

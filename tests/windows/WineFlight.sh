@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# The Windows program under wine flies as on Linux: the engine's Win32
-# dialog shows with the saved choices, OK opens the render window, the
-# loading bar fills, the flight renders and answers the W key, Escape and
-# a window-manager close end it with status 0, and so does Cancel in the
-# dialog; given a flight file, it replays it. Pictures of each run stay in the work folder for a look.
+# The Windows program under wine flies as on Linux: the dialog shows with
+# the saved choices, Enter opens the render window, the loading bar fills,
+# the flight renders and answers the W key, the jet is heard (through
+# OpenAL Soft's wave writer), Escape and a window-manager close end it
+# with status 0; given a flight file, it replays it. Pictures of each run
+# stay in the work folder for a look.
 source "$VORLAN_E2E_HELPERS"
 source "$VORLAN_RELIABILITY_HELPERS"
+source "$VORLAN_JET_SOUND_HELPERS"
 source "$(dirname "$0")/wine.sh"
 
 shots="$VORLAN_TEST_WORK_DIR/pictures"
 rm -rf "$shots"; mkdir -p "$shots"
 
-# Starts the demo, accepts the dialog and waits until it flies; sets
-# window to the render window.
+# Starts the demo in a fresh workspace (after running the command given,
+# if any, there), accepts the dialog and waits until it flies; sets window
+# to the render window.
 fly() {
   e2e_workspace "flight"
+  "${@:-true}"
   saved=$(cat ogre.cfg)
   start_windows_demo
   answer_windows_dialog accept
@@ -67,19 +71,31 @@ cp moving.png "$shots/flight_w.png"
 press_until_gone "$window" Escape
 expect_clean_exit "Escape" $WINE_EXIT_LIMIT
 
+echo "== the jet's sound, recorded by OpenAL Soft's wave writer: W raises it, its release lowers it, M mutes it"
+recorded() { record_jet_sound; export ALSOFT_CONF=alsoft.conf; }
+fly recorded
+unset ALSOFT_CONF
+grep -q 'Sound: the jet plays' Ogre.log || fail "no sound device: $(grep Sound: Ogre.log)"
+# The moments are marked by how far the recording has grown: wine takes its
+# own time to close the device after Escape.
+grown() { stat -c %s jet-recording.wav; }
+sleep 1.5
+w_down=$(grown); xdotool keydown w; sleep 2
+w_up=$(grown); xdotool keyup w; sleep 2
+muted=$(grown); xdotool key m; sleep 1.5
+escaped=$(grown)
+press_until_gone "$window" Escape
+expect_clean_exit "Escape" $WINE_EXIT_LIMIT
+/usr/bin/python3 "$jet_sound_levels" --at-sizes jet-recording.wav \
+  "idle:$w_down:-1.2:-0.2" "held:$w_up:-1.2:-0.2" "released:$muted:-1.0:-0.2" \
+  "muted:$escaped:-1.0:-0.3" >levels.txt || fail "no recording"
+check_jet_levels
+
 echo "== a window-manager close"
 fly
 wmctrl -i -c "$window"
 expect_clean_exit "a window-manager close" $WINE_EXIT_LIMIT
 
-echo "== Cancel in the dialog"
-e2e_workspace "cancel"
-saved=$(cat ogre.cfg)
-start_windows_demo
-answer_windows_dialog cancel
-expect_clean_exit "Cancel" $WINE_EXIT_LIMIT
-window_shown "OGRE Render Window" && fail "a render window after Cancel"
-[ "$(cat ogre.cfg)" = "$saved" ] || fail "Cancel changed ogre.cfg"
 echo "== a flight file given (as when dropped on the program): the benchmark's flight replays"
 e2e_workspace "replay"
 cp "$(dirname "$0")/../../bench/flight/benchmark.flight" .

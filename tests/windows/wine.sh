@@ -7,8 +7,8 @@ export WINEDEBUG=-all
 # download them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-# The engine's Win32 configuration dialog.
-WINDOWS_DIALOG="OGRE Engine Rendering Setup"
+# The configuration dialog, as on Linux.
+WINDOWS_DIALOG="Rendering Settings"
 
 start_windows_demo() { start_program wine ./VorlanDemo.exe; }
 
@@ -28,15 +28,15 @@ press_until_gone() {
   fail "$key did not close window $window: $(tail -n 20 err.txt)"
 }
 
-# Answers the configuration dialog once it shows, through the mnemonics of
-# its buttons: alt+o is OK, alt+c is Cancel.
+# Answers the configuration dialog once it shows, by keyboard: accept
+# (Enter) or cancel (Escape).
 answer_windows_dialog() {
   local dialog
   dialog=$(wait_for_window "$WINDOWS_DIALOG" 180) || fail "no configuration dialog: $(tail -n 20 err.txt)"
   wait_managed "$dialog"
   case "$1" in
-    accept) press_until_gone "$dialog" alt+o ;;
-    cancel) press_until_gone "$dialog" alt+c ;;
+    accept) press_until_gone "$dialog" Return ;;
+    cancel) press_until_gone "$dialog" Escape ;;
   esac
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the demo for 64-bit Windows on this Linux machine and packages it:
 #   tools/windows/build.sh [BUILD_FOLDER]       (default: build-windows)
-# gives BUILD_FOLDER/run (the run directory, with every DLL it needs) and
-# BUILD_FOLDER/VorlanDemo-win64.zip, both laid out by packaging/Windows.cmake.
+# gives BUILD_FOLDER/run (the run directory, with every DLL it needs),
+# BUILD_FOLDER/VorlanDemo-win64.zip and the setup program
+# BUILD_FOLDER/VorlanDemo-VERSION-setup.exe, laid out by packaging/Windows.cmake.
 #
 # The engine, FreeType, OIS and OpenAL Soft are built from source for Windows once, into
 # a cache outside the checkout, one folder per dependency named by its
@@ -11,12 +12,16 @@
 #   VORLAN_WINDOWS_CACHE  the cache folder (default ~/.cache/vorlan-windows)
 #   VORLAN_OIS_TARBALL    OIS 1.3's release tarball
 #                         (default ../shared/third_party/ois-1.3.tar.gz)
+#   VORLAN_OPENAL_TARBALL OpenAL Soft 1.19.1's release tarball, read when
+#                         Debian's openal-soft source cannot be fetched
+#                         (default ../shared/third_party/openal-soft-1.19.1.tar.gz)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$here/build-windows}"
 # (~ rather than $HOME: a CI job may run without HOME set.)
 cache="${VORLAN_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$(echo ~)/.cache}/vorlan-windows}"
 ois_tarball="${VORLAN_OIS_TARBALL:-$here/../shared/third_party/ois-1.3.tar.gz}"
+openal_tarball="${VORLAN_OPENAL_TARBALL:-$here/../shared/third_party/openal-soft-1.19.1.tar.gz}"
 toolchain="$here/tools/windows/mingw-w64.cmake"
 jobs="$(nproc)"
 
@@ -25,7 +30,7 @@ jobs="$(nproc)"
 freetype_recipe=1
 ogre_recipe=2
 ois_recipe=1
-openal_recipe=1
+openal_recipe=2
 
 compiler_version="gcc$(x86_64-w64-mingw32-g++-posix -dumpfullversion)"
 launcher=()
@@ -140,13 +145,21 @@ build_ois() {
   cross_cmake "$tree" "$2/build" "$1"
 }
 
+# OpenAL Soft from Debian's source or, when that cannot be fetched, from
+# the release tarball (openal_from says which).
 build_openal() {
   local tree
-  tree="$(fetch_debian_source openal-soft "$2/src")"
+  if [ "$openal_from" = debian ]; then
+    tree="$(fetch_debian_source openal-soft "$2/src")"
+  else
+    tar -xzf "$openal_tarball" -C "$2"
+    tree="$(find "$2" -mindepth 1 -maxdepth 1 -type d | head -1)"
+  fi
   # The library alone, as OpenAL32.dll, with the backends Windows has and
   # the wave writer that the tests record with: no tools, examples,
-  # tests, configuration program or data files.
-  cross_cmake "$tree" "$2/build" "$1" \
+  # tests, configuration program or data files. GCC 10 and later default
+  # to -fno-common, and this release defines a few tables in a header.
+  cross_cmake "$tree" "$2/build" "$1" -DCMAKE_C_FLAGS=-fcommon \
     -DALSOFT_UTILS=OFF -DALSOFT_NO_CONFIG_UTIL=ON -DALSOFT_EXAMPLES=OFF -DALSOFT_TESTS=OFF \
     -DALSOFT_CONFIG=OFF -DALSOFT_HRTF_DEFS=OFF -DALSOFT_AMBDEC_PRESETS=OFF \
     -DALSOFT_BACKEND_WINMM=ON -DALSOFT_BACKEND_DSOUND=ON -DALSOFT_BACKEND_WASAPI=ON -DALSOFT_BACKEND_WAVE=ON
@@ -183,15 +196,30 @@ fi
 build_dependency freetype "$(source_version freetype)" "$freetype_recipe" build_freetype
 build_dependency ogre "$(source_version ogre-1.12)" "$ogre_recipe" build_ogre
 build_dependency ois "$ois_version" "$ois_recipe" build_ois
-# The jet's sound: without OpenAL the Windows demo builds and flies silent.
-openal_version="$(source_version openal-soft)"
-prefix_openal=""
-if [ -n "$openal_version" ] && { [ -e "$cache/openal-$openal_version-r$openal_recipe-$compiler_version/.complete" ] ||
-                                  source_fetchable openal-soft; }; then
-  build_dependency openal "$openal_version" "$openal_recipe" build_openal
+# The jet's sound: Debian's source when it can be fetched (or was, for the
+# cache), else the release tarball, else an earlier build of it in the
+# cache. A build with none of them stops: a Windows program without sound
+# is not one we ship.
+debian_openal="$(source_version openal-soft)"
+if [ -n "$debian_openal" ] && { [ -e "$cache/openal-$debian_openal-r$openal_recipe-$compiler_version/.complete" ] ||
+                                 source_fetchable openal-soft; }; then
+  openal_from=debian openal_version="$debian_openal"
+elif [ -f "$openal_tarball" ]; then
+  openal_from=tarball openal_version="1.19.1-$(sha256sum "$openal_tarball" | cut -c1-12)"
 else
-  echo "windows build: Debian's openal-soft source cannot be fetched; this build plays no sound" >&2
+  cached_openal="$(find "$cache" -mindepth 2 -maxdepth 2 -name .complete \
+    -path "$cache/openal-*-r$openal_recipe-$compiler_version/*" -printf '%h\n' | head -1)"
+  if [ -z "$cached_openal" ]; then
+    echo "windows build: no source of OpenAL Soft: Debian's openal-soft source cannot be fetched" >&2
+    echo "  and its release tarball is missing: $openal_tarball" >&2
+    echo "  (put openal-soft-1.19.1.tar.gz there or set VORLAN_OPENAL_TARBALL; see docs/windows.md)" >&2
+    exit 1
+  fi
+  openal_from=cache
+  openal_version="$(basename "$cached_openal" | sed "s/^openal-\(.*\)-r$openal_recipe-$compiler_version\$/\1/")"
+  echo "windows build: no OpenAL Soft source; using the cached build $(basename "$cached_openal")"
 fi
+build_dependency openal "$openal_version" "$openal_recipe" build_openal
 exec 9>&-
 
 [ "${VORLAN_WINDOWS_DEPS_ONLY:-}" = 1 ] && exit 0
@@ -218,7 +246,10 @@ cmake -S "$here" -B "$build" -G "Unix Makefiles" \
   "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 
-# The package: CPack's zip of the install rules (packaging/Windows.cmake).
-rm -f "$build/VorlanDemo-win64.zip"
-(cd "$build" && cpack -G ZIP --config CPackConfig.cmake >cpack.log) || { cat "$build/cpack.log" >&2; exit 1; }
-echo "windows build: $build/VorlanDemo-win64.zip ($(du -h "$build/VorlanDemo-win64.zip" | cut -f1))"
+# The packages, both of the install rules (packaging/Windows.cmake): the
+# zip, and the setup program that NSIS makes.
+rm -f "$build"/VorlanDemo-win64.zip "$build"/VorlanDemo-*-setup.exe
+(cd "$build" && cpack -G "ZIP;NSIS" --config CPackConfig.cmake >cpack.log) || { cat "$build/cpack.log" >&2; exit 1; }
+for package in "$build"/VorlanDemo-win64.zip "$build"/VorlanDemo-*-setup.exe; do
+  echo "windows build: $package ($(du -h "$package" | cut -f1))"
+done
