@@ -79,7 +79,8 @@ namespace
     std::vector<Ogre::String> choicesOf(const Ogre::ConfigOption& option)
     {
         std::vector<Ogre::String> values = option.possibleValues;
-        if (std::find(values.begin(), values.end(), option.currentValue) == values.end())
+        if (!option.currentValue.empty() &&
+            std::find(values.begin(), values.end(), option.currentValue) == values.end())
             values.insert(values.begin(), option.currentValue);
         return values;
     }
@@ -316,6 +317,20 @@ namespace
             SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(values[i]).c_str()));
             if (values[i] == option.currentValue)
                 SendMessageW(box, CB_SETCURSEL, i, 0);
+        }
+        // An option the driver leaves without a value (the colour depth of
+        // a window, under wine) gets its first listed one: no row is empty.
+        if (option.currentValue.empty() && !values.empty())
+        {
+            SendMessageW(box, CB_SETCURSEL, 0, 0);
+            try
+            {
+                chosen->setConfigOption(option.name, values.front());
+            }
+            catch (const Ogre::Exception&)
+            {
+                // Left to the render system's own check when accepted.
+            }
         }
         EnableWindow(box, !option.immutable);
     }
