@@ -63,7 +63,7 @@ for entry in "${cases[@]}"; do
   echo "== $name"
   e2e_workspace dialog
   if [ "$config" = too-large ]; then
-    sed -i 's/^Video Mode=[^\r]*/Video Mode=9000 x 9000/' ogre.cfg
+    sed -i 's/^Video Mode=[^\r]*/Video Mode=20000 x 20000/' ogre.cfg
   fi
   before=$(md5sum ogre.cfg)
   start_windows_demo
@@ -93,8 +93,9 @@ for entry in "${cases[@]}"; do
     expect_clean_exit "$name" $WINE_EXIT_LIMIT
     if [ "$config" = too-large ]; then
       mode=$(tr -d '\r' <ogre.cfg | sed -n 's/^Video Mode=//p')
-      [ -n "$mode" ] && [ "$mode" != "9000 x 9000" ] || fail "$name: ogre.cfg holds Video Mode=$mode"
+      [ -n "$mode" ] && [ "$mode" != "20000 x 20000" ] || fail "$name: ogre.cfg holds Video Mode=$mode"
       grep -q "Video Mode|$mode|" <<<"$(shown_rows)" || fail "$name: the dialog did not show $mode"
+      grep -q "Video Mode '20000 x 20000' cannot be used" Ogre.log || fail "$name: the replaced video mode is not in the log"
     else
       grep -qxF "$saved" <(tr -d '\r' <ogre.cfg) || fail "$name: ogre.cfg lacks '$saved': $(cat ogre.cfg)"
     fi

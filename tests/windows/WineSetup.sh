@@ -16,7 +16,8 @@ installed="$WINEPREFIX/drive_c/Program Files/Vorlan"
 drive_c="$WINEPREFIX/drive_c"
 
 # The Start menu entry, wherever wine keeps the menu (all users' or this one's).
-menu_entry() { find "$drive_c" -path '*Start Menu/Programs/Vorlan/Vorlan Flight Demo.lnk' 2>/dev/null | head -1; }
+menu_folder='*Start Menu/Programs/Vorlan Flight Demo'
+menu_entry() { find "$drive_c" -path "$menu_folder/Vorlan Flight Demo.lnk" 2>/dev/null | head -1; }
 # This user's %LOCALAPPDATA%\Vorlan.
 user_folder() { find "$drive_c/users" -maxdepth 4 -type d -path '*/AppData/Local/Vorlan' 2>/dev/null | head -1; }
 
@@ -32,6 +33,7 @@ wait_until() {
 
 # A run before that failed half way may have left an installation.
 rm -rf "$installed"
+find "$drive_c" -type d -path "$menu_folder" -exec rm -rf {} + 2>/dev/null
 find "$drive_c/users" -maxdepth 4 -type d -path '*/AppData/Local/Vorlan' -exec rm -rf {} + 2>/dev/null
 
 echo "== a silent install"
