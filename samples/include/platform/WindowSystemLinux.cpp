@@ -1,5 +1,7 @@
 #include "WindowSystem.h"
 
+#include "RenderChoice.h"
+
 #include <Ogre.h>
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
@@ -210,22 +212,9 @@ namespace
 
     bool SettingsDialog::acceptChoice()
     {
-        Ogre::String rejection = chosen->validateConfigOptions();
-        if (!rejection.empty())
-        {
-            showProblem(rejection);
-            return false;
-        }
-        try
-        {
-            root.setRenderSystem(chosen);
-        }
-        catch (const Ogre::Exception& e)
-        {
-            showProblem(e.getDescription());
-            return false;
-        }
-        return true;
+        const Ogre::String rejection = applyRenderChoice(root, chosen);
+        showProblem(rejection);
+        return rejection.empty();
     }
 
     void SettingsDialog::showProblem(const std::string& text)
