@@ -12,6 +12,7 @@ namespace
     const char* const OVERLAY = "Vorlan/HudOverlay";
     const char* const CAPTION_NAMES[FlightHud::CAPTIONS] = {
         "Vorlan/Hud/Speed", "Vorlan/Hud/Height", "Vorlan/Hud/Altitude", "Vorlan/Hud/Heading"};
+    const char* const NOTE_NAME = "Vorlan/Hud/Note";
     const int FULL_CIRCLE = 360;
 
     int whole(Ogre::Real value)
@@ -35,7 +36,7 @@ bool FlightHud::Readings::operator==(const Readings& other) const
 }
 
 FlightHud::FlightHud()
-    : overlay(nullptr), captions{}, readings{0, 0, false, 0, 0}, visible(false)
+    : overlay(nullptr), captions{}, readings{0, 0, false, 0, 0}, noteCaption(nullptr), noteLeft(0), visible(false)
 {
     Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
     overlay = overlays.getByName(OVERLAY);
@@ -44,6 +45,11 @@ FlightHud::FlightHud()
         for (int i = 0; i < CAPTIONS; ++i)
             if (overlays.hasOverlayElement(CAPTION_NAMES[i]))
                 captions[i] = overlays.getOverlayElement(CAPTION_NAMES[i]);
+        if (overlays.hasOverlayElement(NOTE_NAME))
+        {
+            noteCaption = overlays.getOverlayElement(NOTE_NAME);
+            noteCaption->hide();
+        }
         overlay->hide();
     }
     captionTexts = textsOf(readings);
@@ -73,6 +79,13 @@ bool FlightHud::isVisible() const
 void FlightHud::update(const Ogre::Vector3& from, const Ogre::Vector3& to, Ogre::Real seconds,
                        const Ogre::Quaternion& orientation, const Ogre::Real* ground)
 {
+    if (noteLeft > 0 && seconds > 0)
+    {
+        noteLeft -= seconds;
+        if (noteLeft <= 0)
+            showNote("");
+    }
+
     Readings now = readings;
     // A frame without time has no speed of its own: the last one stands.
     if (seconds > 0)
@@ -83,6 +96,24 @@ void FlightHud::update(const Ogre::Vector3& from, const Ogre::Vector3& to, Ogre:
     now.heading = headingOf(orientation);
     if (!(now == readings))
         write(now);
+}
+
+void FlightHud::showNote(const Ogre::String& text)
+{
+    noteText = text;
+    noteLeft = text.empty() ? 0 : NOTE_SECONDS;
+    if (!noteCaption)
+        return;
+    noteCaption->setCaption(text);
+    if (text.empty())
+        noteCaption->hide();
+    else
+        noteCaption->show();
+}
+
+const Ogre::String& FlightHud::note() const
+{
+    return noteText;
 }
 
 const FlightHud::Readings& FlightHud::shown() const

@@ -28,6 +28,7 @@ public:
         bool operator==(const Readings& other) const;
     };
     static const int CAPTIONS = 4;
+    static constexpr Ogre::Real NOTE_SECONDS = 4; // a note shows this long
 
     FlightHud();                                 // finds the overlay and its captions; shows nothing yet
 
@@ -39,6 +40,11 @@ public:
     // height of the terrain below it, or null when there is none.
     void update(const Ogre::Vector3& from, const Ogre::Vector3& to, Ogre::Real seconds,
                 const Ogre::Quaternion& orientation, const Ogre::Real* ground);
+
+    // A short line under the readouts for a few seconds (NOTE_SECONDS of
+    // updates), such as a screenshot that could not be saved; empty clears it.
+    void showNote(const Ogre::String& text);
+    const Ogre::String& note() const;            // the line on show now, or empty
 
     const Readings& shown() const;               // the readings on the display now
     const std::array<Ogre::String, CAPTIONS>& texts() const;  // its captions, top to bottom
@@ -53,6 +59,9 @@ private:
     std::array<Ogre::OverlayElement*, CAPTIONS>   captions;    // speed, height, altitude, heading; each may be null
     Readings                                      readings;    // on show now
     std::array<Ogre::String, CAPTIONS>            captionTexts;
+    Ogre::OverlayElement*                         noteCaption; // "Vorlan/Hud/Note", or null
+    Ogre::String                                  noteText;    // on show now, or empty
+    Ogre::Real                                    noteLeft;    // seconds it still shows
     bool                                          visible;
 };
 

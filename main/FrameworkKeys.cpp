@@ -11,8 +11,11 @@ bool FrameworkKeys::keyPressed(VorlanFrameListener& listener, OIS::KeyCode key)
             listener.toggleStatistics();
         return true;
     case OIS::KC_SYSRQ:
-        if (listener.timeUntilNextToggle <= 0)
-            listener.saveScreenshot();
+        // A screenshot that could not be saved is said on the display too:
+        // the statistics overlay that shows the framework's note is
+        // usually hidden in flight.
+        if (listener.timeUntilNextToggle <= 0 && !listener.saveScreenshot())
+            listener.cockpit.hud.showNote(listener.screenshotNote);
         return true;
     default:
         return false;

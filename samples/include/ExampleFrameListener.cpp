@@ -319,13 +319,16 @@ bool ExampleFrameListener::saveScreenshot()
         Ogre::DataStreamPtr encoded = image.encode("png");
         const Ogre::String png = encoded->getAsString();
         // Never over a screenshot of an earlier run, nor through a link
-        // in the place of one: the next number that is free.
+        // in the place of one: the next number that is free. A number
+        // whose file could not be written is free again for the next try.
+        Ogre::uint32 number = numScreenShots;
         Ogre::String fileName;
         do
         {
-            ++numScreenShots;
-            fileName = screenshotName(numScreenShots);
+            ++number;
+            fileName = screenshotName(number);
         } while (!GuardedFiles::createFile(fileName, png));
+        numScreenShots = number;
         screenshotNote = "Saved: " + fileName;
         debugText = screenshotNote;
         return true;

@@ -12,10 +12,13 @@
 
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace FlightTuning;
 
@@ -373,6 +376,63 @@ TEST_F(FlightControlsTest, FAndPrintScreenWorkWithTheFrameworksCooldowns)
 
     std::ifstream earlier("screenshot_1.png");
     EXPECT_EQ("an", std::string(std::istreambuf_iterator<char>(earlier), {}).substr(0, 2)) << "never overwritten";
+}
+
+TEST_F(FlightControlsTest, AScreenshotThatCannotBeSavedIsNotedOnTheDisplayForAFewSeconds)
+{
+    namespace fs = std::filesystem;
+    for (const char* name : {"screenshot_1.png", "screenshot_2.png"})
+        fs::remove(name);
+    // The display's overlay with its note line, made here: the stand-in
+    // media have none.
+    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+    Ogre::Overlay* overlay = overlays.create("Vorlan/HudOverlay");
+    auto* panel = static_cast<Ogre::OverlayContainer*>(overlays.createOverlayElement("Panel", "Vorlan/Hud/Panel"));
+    overlay->add2D(panel);
+    Ogre::OverlayElement* note = overlays.createOverlayElement("TextArea", "Vorlan/Hud/Note");
+    panel->addChild(note);
+    listener.reset();   // one input system for the window at a time
+    listener = std::make_unique<FlightListener>(FlightEngine::app().window, FlightEngine::app().camera);
+    listener->character = ship.get();
+    listener->useDevices(keyboard, mouse);
+    EXPECT_FALSE(note->isVisible());
+
+    // A disk that fills up: no file may grow beyond a few bytes while
+    // Print Screen writes; the write fails instead of raising a signal, as
+    // in the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
+    rlimit full = before;
+    full.rlim_cur = 64;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &full));
+    press(OIS::KC_SYSRQ);
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &before));
+
+    EXPECT_FALSE(fs::exists("screenshot_1.png")) << "no part of it left";
+    EXPECT_EQ("Screenshot not saved (see Ogre.log)", listener->cockpit.hud.note());
+    EXPECT_EQ("Screenshot not saved (see Ogre.log)", note->getCaption().asUTF8());
+    EXPECT_TRUE(note->isVisible());
+
+    // It stays for its few seconds of flight, then goes.
+    const Ogre::Real step = 0.5f;
+    for (Ogre::Real shown = step; shown < FlightHud::NOTE_SECONDS; shown += step)
+        ASSERT_TRUE(frame(step));
+    EXPECT_TRUE(note->isVisible()) << "before its time is up";
+    ASSERT_TRUE(frame(step));
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_EQ("", listener->cockpit.hud.note());
+
+    // A screenshot that is saved needs no note on the display.
+    press(OIS::KC_SYSRQ);
+    EXPECT_TRUE(fs::exists("screenshot_1.png")) << "the number that failed is taken again";
+    EXPECT_EQ("", listener->cockpit.hud.note());
+    EXPECT_FALSE(note->isVisible());
+
+    fs::remove("screenshot_1.png");
+    listener.reset();
+    overlays.destroyAllOverlayElements();
+    overlays.destroy(overlay);
 }
 
 TEST_F(FlightControlsTest, ThePadFliesBesideTheKeysWithADeadZone)
