@@ -6,7 +6,7 @@
 // and showing a frame costs on this machine.
 //
 //   flight_benchmark [FLIGHT_FILE] [--seconds S] [--screenshots FOLDER] [--trace]
-//                    [--window WIDTHxHEIGHT] [--terrain FOLDER]
+//                    [--window WIDTHxHEIGHT] [--terrain FOLDER] [--log FILE]
 //
 //   FLIGHT_FILE            the flight to fly (docs/flight-files.md); by default
 //                          benchmark.flight beside this file: one minute at
@@ -18,6 +18,7 @@
 //                          (the display must be as large: see bench/growth.sh)
 //   --terrain FOLDER       the terrain of FOLDER's terrain.cfg instead of the
 //                          demo's (`mediagen --terrain FOLDER VERTICES`)
+//   --log FILE             keep the engine's log of the run as FILE
 //
 // It prints a table for people and, last, one JSON line for scripts.
 
@@ -433,6 +434,7 @@ struct Options
     unsigned     width = 0;                       // 0: the demo's video mode
     unsigned     height = 0;
     std::string  terrainFolder;                   // empty: the demo's terrain
+    std::string  logFile;                         // empty: the log goes with the workspace
 };
 
 Options readOptions(int argc, char** argv)
@@ -460,6 +462,8 @@ Options readOptions(int argc, char** argv)
         }
         else if (arg == "--terrain" && i + 1 < argc)
             options.terrainFolder = fs::absolute(argv[++i]).string();
+        else if (arg == "--log" && i + 1 < argc)
+            options.logFile = fs::absolute(argv[++i]).string();
         else if (arg.rfind("--", 0) != 0 && !flightGiven)
         {
             options.flightFile = fs::absolute(arg).string();
@@ -467,7 +471,7 @@ Options readOptions(int argc, char** argv)
         }
         else
             throw std::runtime_error("usage: flight_benchmark [FLIGHT_FILE] [--seconds S] [--screenshots FOLDER] "
-                                     "[--trace] [--window WIDTHxHEIGHT] [--terrain FOLDER]");
+                                     "[--trace] [--window WIDTHxHEIGHT] [--terrain FOLDER] [--log FILE]");
     }
     if (!options.terrainFolder.empty() && !fs::exists(fs::path(options.terrainFolder) / "terrain.cfg"))
         throw std::runtime_error("--terrain: no terrain.cfg in " + options.terrainFolder);
@@ -518,6 +522,8 @@ int main(int argc, char** argv)
             results.peakMegabytes = residentMemory().peakMegabytes;
             report(demo, results, options.flightFile, options.seconds);
         }
+        if (!options.logFile.empty())
+            fs::copy_file(fs::path(work) / "Ogre.log", options.logFile, fs::copy_options::overwrite_existing);
         fs::current_path(VORLAN_TEST_WORK_DIR);
         fs::remove_all(work);
         return 0;
