@@ -3,9 +3,11 @@
 #include "TerrainPreparation.h"
 #include "TerrainPreparedData.h"
 #include "TerrainRaySceneQuery.h"
+#include "TerrainRowRepair.h"
 #include "TerrainShading.h"
 #include "TerrainTextureLoader.h"
 
+#include <OgreLogManager.h>
 #include <OgreRenderQueue.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
@@ -172,6 +174,12 @@ void TerrainSceneManager::buildTerrain(std::unique_ptr<TerrainPreparation> prepa
                     std::this_thread::yield();
                 }
                 terrain->freeTemporaryResources();
+                const size_t rows = TerrainRowRepair::repair(*terrain);
+                if (rows > 0)
+                    Ogre::LogManager::getSingleton().logMessage(
+                        p.description.fileName + ": rewrote " + std::to_string(rows) + " rows of the terrain's " +
+                        std::to_string(TerrainRowRepair::brokenBlocks(*terrain)) +
+                        " coarse vertex blocks that the Terrain component filled from the wrong rows");
                 // Every level has been read from the prepared data by now.
                 TerrainPreparedData::release(p.preparedData);
             }},

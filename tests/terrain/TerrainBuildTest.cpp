@@ -4,13 +4,16 @@
 
 #include <Ogre.h>
 #include <Terrain/OgreTerrain.h>
+#include <Terrain/OgreTerrainQuadTreeNode.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <thread>
 #include <vector>
@@ -510,4 +513,88 @@ TEST_F(TerrainBuild, PreparedDataIsUsedOnlyWhereItFits)
         EXPECT_EQ(c.refusal ? 1 : 0, refusals.count.load());
         EXPECT_EQ(c.refusal ? 1 : 0, reasons.count.load());
     }
+}
+
+// The Terrain component fills the coarse blocks of vertex data of a big
+// terrain (here 2049 vertices a side in tiles of 33, whose top block
+// samples every 64th vertex) from the wrong rows of heights. Built through
+// the plug-in (once, with one line in the log), every tile's bounds hold
+// exactly the heights of its own vertices, and the terrain drawn whole from
+// that block has the shape of its heights.
+TEST_F(TerrainBuild, BigTerrainsAreDrawnAndBoundedByTheirOwnHeights)
+{
+    const int size = 2049, tile = 33;
+    const std::string folder = TerrainEngine::fixture("big");
+    std::filesystem::create_directories(folder);
+    for (const char* texture : {"colour.png", "detail.png"})
+        std::filesystem::copy_file(TerrainEngine::fixture(texture), folder + "/" + texture,
+                                   std::filesystem::copy_options::overwrite_existing);
+    fixtures::Keys keys = fixtures::goodKeys();
+    keys["Heightmap.image"] = "big.raw";
+    keys["Heightmap.raw.size"] = keys["PageSize"] = std::to_string(size);
+    keys["TileSize"] = std::to_string(tile);
+    keys["VertexNormals"] = "no";     // not needed here, and costly at this size
+    fixtures::writeRawHeightmap(folder + "/big.raw", size, 2, fixtures::hill);
+    fixtures::writeText(folder + "/big.cfg", fixtures::describe(keys));
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(folder, "FileSystem", "TerrainBig");
+
+    LoggedOnThisThread repaired("coarse vertex blocks that the Terrain component filled from the wrong rows");
+    TerrainEngine::scene()->setWorldGeometry("big.cfg");
+    Ogre::Terrain* terrain = TerrainEngine::terrain();
+    ASSERT_NE(nullptr, terrain);
+    EXPECT_EQ(1, repaired.count.load());
+
+    // Each leaf's box spans its own vertices' heights, no more.
+    const long span = tile - 1;
+    std::function<void(Ogre::TerrainQuadTreeNode*)> check = [&](Ogre::TerrainQuadTreeNode* node) {
+        if (!node->isLeaf())
+        {
+            for (unsigned short i = 0; i < 4; ++i)
+                check(node->getChild(i));
+            return;
+        }
+        float low = std::numeric_limits<float>::max(), high = -low;
+        for (long y = node->getYOffset(); y <= node->getYOffset() + span; ++y)
+            for (long x = node->getXOffset(); x <= node->getXOffset() + span; ++x)
+            {
+                low = std::min(low, terrain->getHeightAtPoint(x, y));
+                high = std::max(high, terrain->getHeightAtPoint(x, y));
+            }
+        const Ogre::AxisAlignedBox& box = node->getAABB();
+        ASSERT_NEAR(low, box.getMinimum().y + node->getLocalCentre().y, 1e-3)
+            << "leaf at " << node->getXOffset() << ", " << node->getYOffset();
+        ASSERT_NEAR(high, box.getMaximum().y + node->getLocalCentre().y, 1e-3)
+            << "leaf at " << node->getXOffset() << ", " << node->getYOffset();
+    };
+    check(terrain->getQuadTree());
+
+    // Drawn whole from its coarsest block (no pixel error too large), seen
+    // from the side, its hill hides as much of the sky as the small
+    // terrain's of the same shape does at its own coarsest level.
+    Ogre::TerrainGlobalOptions& options = Ogre::TerrainGlobalOptions::getSingleton();
+    const Ogre::Real pixelError = options.getMaxPixelError();
+    options.setMaxPixelError(1e6);
+    Ogre::Camera* camera = TerrainEngine::app().camera;
+    camera->setPosition(0, 500, 2600);
+    camera->lookAt(0, 150, 0);
+    Ogre::RenderWindow* window = TerrainEngine::app().window;
+    window->getViewport(0)->setBackgroundColour(Ogre::ColourValue(0, 0, 1));
+    auto skyPixels = [&] {
+        TerrainEngine::app().renderFrames(2);
+        const Ogre::Image shot = grab(window);
+        size_t sky = 0;
+        for (Ogre::uint32 y = 0; y < shot.getHeight(); ++y)
+            for (Ogre::uint32 x = 0; x < shot.getWidth(); ++x)
+            {
+                const Ogre::ColourValue c = shot.getColourAt(x, y, 0);
+                sky += c.b > 0.9f && c.r < 0.1f && c.g < 0.1f;
+            }
+        return double(sky) / (shot.getWidth() * shot.getHeight());
+    };
+    const double bigSky = skyPixels();
+    EXPECT_TRUE(terrain->getQuadTree()->isRenderedAtCurrentLod()) << "drawn whole, from the top block";
+    TerrainEngine::scene()->setWorldGeometry("terrain.cfg");
+    const double smallSky = skyPixels();
+    options.setMaxPixelError(pixelError);
+    EXPECT_NEAR(smallSky, bigSky, 0.003) << "of the picture is sky";
 }
