@@ -11,7 +11,7 @@
 #
 #   --rounds N      flights of each case (default 3)
 #   --seconds S     fly only the first S seconds of the flight
-#   --keep DIR      keep every run's output in DIR
+#   --keep DIR      keep every run's output (and its Ogre.log) in DIR
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -61,7 +61,7 @@ run() {   # run CASE ROUND
   [ "$window" != 800x600 ] && args+=(--window "$window")
   [ "$size" != 513 ] && args+=(--terrain "$scratch/terrain-$size")
   [ -n "$seconds" ] && args+=(--seconds "$seconds")
-  "$here/tools/with-display.sh" "$bench" "${args[@]}" >"$out/$name-$2.txt" 2>&1 \
+  "$here/tools/with-display.sh" "$bench" "${args[@]}" --log "$out/$name-$2.log" >"$out/$name-$2.txt" 2>&1 \
     || { echo "growth: the $name case failed:" >&2; tail -20 "$out/$name-$2.txt" >&2; exit 1; }
 }
 
@@ -112,5 +112,12 @@ for entry in "${cases[@]}"; do
 done
 echo
 echo "pixels: the window's pixels over 800 x 600's"
+# A world whose prepared data did not fit was prepared at start: its start
+# is then no figure of the loaded case.
+for entry in "${cases[@]}"; do
+  IFS=: read -r name window size <<<"$entry"
+  refused="$(grep -h "the terrain is prepared from its heights" "$out/$name"-[0-9]*.log 2>/dev/null | head -1 || true)"
+  if [ -n "$refused" ]; then echo "$name: ${refused#*: }"; fi
+done
 [ -n "$keep" ] && echo "Every run's output is in $keep"
 exit 0
