@@ -13,17 +13,18 @@
 // its heights from the wrong rows: the far ground is drawn with heights
 // from elsewhere, and the bounds of every tile swell to take them in, so
 // tiles near the camera seem nearer than they are and stay at their
-// finest level of detail. This rewrites such blocks one row at a time
-// (a single row never steps) and sets every tile's bounds from the
-// heights again.
+// finest level of detail. This rewrites such blocks and sets every tile's
+// bounds from the heights again.
 namespace TerrainRowRepair
 {
-    // Blocks of vertex data of `terrain` that the component fills wrongly.
-    size_t brokenBlocks(const Ogre::Terrain& terrain);
+    struct Repaired
+    {
+        size_t blocks = 0;   // blocks of vertex data rewritten
+        size_t rows = 0;     // their rows
+    };
 
-    // Mends a loaded terrain; returns the rows rewritten (0 when none was
-    // wrong, and then nothing is touched).
-    size_t repair(Ogre::Terrain& terrain);
+    // Mends a loaded terrain; touches nothing when no block was wrong.
+    Repaired repair(Ogre::Terrain& terrain);
 }
 
 #endif

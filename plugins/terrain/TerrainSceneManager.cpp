@@ -174,11 +174,11 @@ void TerrainSceneManager::buildTerrain(std::unique_ptr<TerrainPreparation> prepa
                     std::this_thread::yield();
                 }
                 terrain->freeTemporaryResources();
-                const size_t rows = TerrainRowRepair::repair(*terrain);
-                if (rows > 0)
+                const TerrainRowRepair::Repaired repaired = TerrainRowRepair::repair(*terrain);
+                if (repaired.blocks > 0)
                     Ogre::LogManager::getSingleton().logMessage(
-                        p.description.fileName + ": rewrote " + std::to_string(rows) + " rows of the terrain's " +
-                        std::to_string(TerrainRowRepair::brokenBlocks(*terrain)) +
+                        p.description.fileName + ": rewrote " + std::to_string(repaired.rows) + " rows of the terrain's " +
+                        std::to_string(repaired.blocks) +
                         " coarse vertex blocks that the Terrain component filled from the wrong rows");
                 // Every level has been read from the prepared data by now.
                 TerrainPreparedData::release(p.preparedData);
