@@ -95,7 +95,9 @@ JetSound::JetSound(const Ogre::String& fileName, const Ogre::String& group)
     std::vector<std::uint8_t> bytes(stream->size());
     if (stream->read(bytes.data(), bytes.size()) != bytes.size())
         refuse(fileName, "it could not be read whole");
-    opening = std::async(std::launch::async, [recording = parseWave(bytes, fileName)] {
+    // Where the system gives no thread (a browser's page), the device
+    // opens at the first update instead.
+    opening = std::async(std::launch::async | std::launch::deferred, [recording = parseWave(bytes, fileName)] {
         OpenedDevice opened;
         opened.loop = sound::startLoop(recording, opened.logLines);
         return opened;
@@ -120,7 +122,7 @@ void JetSound::takeOpenedDevice()
 void JetSound::update(Ogre::Real seconds, bool driven, const Ogre::Vector3& shipPosition,
                       const Ogre::Vector3& earPosition, const Ogre::Quaternion& earOrientation)
 {
-    if (opening.valid() && opening.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    if (opening.valid() && opening.wait_for(std::chrono::seconds(0)) != std::future_status::timeout)
         takeOpenedDevice();
     const Ogre::Real step = seconds / RAMP_SECONDS;
     currentLevel = Ogre::Math::Clamp<Ogre::Real>(currentLevel + (driven ? step : -step), 0, 1);

@@ -20,22 +20,28 @@ namespace
     // shown: after the program ran out of memory the box needs some to open.
     const size_t RESERVE_FOR_THE_BOX = 64u << 20;
 
+    std::unique_ptr<char[]> reserve;
+    // The application runDemo runs. In a browser its render loop goes on
+    // after start-up has returned to the page, and an error there is
+    // reported here too.
+    VorlanApplication* running = nullptr;
+
     // Shows what went wrong and gives the exit code of a failed run. When
     // the cause (the text without the engine's source file and line) names
     // no file, the box names the file read last. The input devices are
     // released first: while they hold the keyboard and the pointer, the
     // box would take neither a key nor a click.
-    int reportFailure(VorlanApplication& app, std::unique_ptr<char[]>& reserve, const std::string& text,
-                      const std::string& cause, const std::string& detail = "")
+    int reportFailure(const std::string& text, const std::string& cause, const std::string& detail = "")
     {
         reserve.reset();
-        app.releaseInput();
+        if (running)
+            running->releaseInput();
         platform::showErrorBox(errorCaption, GuardedFiles::namingLastFile(text, cause) + detail);
         return 1;
     }
-    int reportFailure(VorlanApplication& app, std::unique_ptr<char[]>& reserve, const std::string& text)
+    int reportFailure(const std::string& text)
     {
-        return reportFailure(app, reserve, text, text);
+        return reportFailure(text, text);
     }
 
     // The C++ name of an exception's type, as a reader knows it.
@@ -60,44 +66,61 @@ namespace
 
 int runDemo(const std::vector<std::string>& arguments)
 {
-    std::unique_ptr<char[]> reserve(new char[RESERVE_FOR_THE_BOX]);
-    VorlanApplication app;
+    reserve.reset(new char[RESERVE_FOR_THE_BOX]);
+    // On the heap: in a browser the render loop goes on after this has
+    // returned to the page (its stack given back), with the application it
+    // renders.
+    std::unique_ptr<VorlanApplication> app(new VorlanApplication());
+    running = app.get();
+    struct Forget { ~Forget() { running = nullptr; } } forgetOnReturn;
     if (arguments.size() > 1)
-        return reportFailure(app, reserve, "Usage: VorlanDemo [FLIGHT_FILE]: the program flies, or replays one "
-                                           "flight file (flight_1.flight, say).");
+        return reportFailure("Usage: VorlanDemo [FLIGHT_FILE]: the program flies, or replays one "
+                             "flight file (flight_1.flight, say).");
     try
     {
-        app.readInstalledFilesFrom(platform::enterUserFolder());
+        app->readInstalledFilesFrom(platform::enterUserFolder());
         // A flight file is read whole before anything starts, so that a bad
         // one is refused at once.
         if (!arguments.empty())
-            app.replayOnStart(FlightFile::read(arguments[0]), arguments[0]);
-        app.go();
+            app->replayOnStart(FlightFile::read(arguments[0]), arguments[0]);
+        app->go();
+    }
+    catch (...)
+    {
+        return reportFailure(std::current_exception());
+    }
+    return 0;
+}
+
+int reportFailure(std::exception_ptr error)
+{
+    try
+    {
+        std::rethrow_exception(error);
     }
     catch (const Ogre::Exception& e)
     {
         // The cause leads, in the program's words; the engine's own report
         // (its source file and line) follows as the detail.
-        return reportFailure(app, reserve, e.getDescription(), e.getDescription(),
+        return reportFailure(e.getDescription(), e.getDescription(),
                              "\n\nThe engine's report: " + e.getFullDescription());
     }
     catch (const OIS::Exception& e)
     {
-        return reportFailure(app, reserve, std::string("Input error: ") + e.eText);
+        return reportFailure(std::string("Input error: ") + e.eText);
     }
     catch (const std::bad_alloc&)
     {
-        return reportFailure(app, reserve, "The program ran out of memory. A damaged file may ask for far more "
-                                      "than the demo needs: the last files named in Ogre.log are the "
-                                      "first to suspect; rebuilding writes the demo's media again.");
+        return reportFailure("The program ran out of memory. A damaged file may ask for far more "
+                             "than the demo needs: the last files named in Ogre.log are the "
+                             "first to suspect; rebuilding writes the demo's media again.");
     }
     catch (const std::exception& e)
     {
-        return reportFailure(app, reserve, describe(e));
+        return reportFailure(describe(e));
     }
     catch (...)
     {
-        return reportFailure(app, reserve, "An unknown error ended the program.");
+        return reportFailure("An unknown error ended the program.");
     }
-    return 0;
 }

@@ -10,7 +10,9 @@
 // ABS_RZ = right trigger; BTN_A, BTN_B, BTN_X, BTN_Y, BTN_TL, BTN_TR, ...),
 // on Windows in the order DirectInput enumerates them (the left stick's Y
 // before its X, the right stick's Y before its X, then both triggers as one
-// Z axis; buttons A, B, X, Y, LB, RB, ...).
+// Z axis; buttons A, B, X, Y, LB, RB, ...); in a browser as the Gamepad
+// API's standard mapping has them (left X, left Y, right X, right Y;
+// buttons A, B, X, Y, LB, RB, ...).
 struct PadLayout
 {
     int  strafeAxis;     // left stick, left to right: A and D
@@ -27,6 +29,7 @@ namespace PadLayouts
     //                                    strafe forward yaw pitch climb sink hud
     constexpr PadLayout evdev        = {  0,     1,      3,  4,    4,    5,   3 };   // Linux
     constexpr PadLayout directInput  = {  1,     0,      3,  2,    4,    5,   3 };   // Windows
+    constexpr PadLayout standardGamepad = { 0,   1,      2,  3,    4,    5,   3 };   // a browser
 
     // Deflection the pad ignores around the middle, as a share of full, so
     // that a worn stick that does not centre does not drift the ship.

@@ -26,6 +26,9 @@ more_packages=(
   # (unpacked by dpkg-source, from dpkg-dev), wine to test it; CPack
   # writes the zip itself and, with NSIS, the setup program
   g++-mingw-w64-x86-64 wine wine64 nsis
+  # the browser build: emscripten, and headless Chromium for its tests
+  # (driven by puppeteer-core from npm: tools/web/test.sh)
+  emscripten chromium nodejs npm
 )
 
 case "${1:-}" in
@@ -69,6 +72,10 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Debian's nodejs comes without npm (other builds of node bring their own).
+if [ -n "$all" ] && ! command -v npm >/dev/null; then
+  missing+=(npm)
+fi
 
 if [ ${#missing[@]} -eq 0 ] && [ -z "$needs_update" ]; then
   exit 0

@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# The browser build's dependencies (docs/web.md):
-#   tools/web.sh
+# Builds the demo for the browser (WebAssembly on WebGL) and serves it:
+#   tools/web.sh [--build-only] [BUILD_FOLDER]     (default: build-web)
+# gives BUILD_FOLDER/page: index.html, its script, its WebAssembly and its
+# packed media; then serves that folder on 127.0.0.1 and prints the address.
+#
 # The engine (GLES2, static), FreeType and OIS's device-neutral core are
 # cross-built with Debian's emscripten once, into a cache outside the
 # checkout, one folder per dependency named by its version; a new version
 # (or a new way of building it) builds it again.
 # Settings, from the environment:
 #   VORLAN_WEB_CACHE    the cache folder (default ~/.cache/vorlan-web)
+#   VORLAN_WEB_PORT     the port to serve on (default 8031)
 #   VORLAN_OIS_TARBALL  OIS 1.3's release tarball
 #                       (default ../shared/third_party/ois-1.3.tar.gz)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+build_only=
+if [ "${1:-}" = --build-only ]; then build_only=1; shift; fi
+build="${1:-$here/build-web}"
 cache="${VORLAN_WEB_CACHE:-${XDG_CACHE_HOME:-$(echo ~)/.cache}/vorlan-web}"
 ois_tarball="${VORLAN_OIS_TARBALL:-$here/../shared/third_party/ois-1.3.tar.gz}"
+port="${VORLAN_WEB_PORT:-8031}"
 jobs="$(nproc)"
 [ "$jobs" -gt 2 ] && jobs=2
 
@@ -165,5 +173,36 @@ build_dependency ogre "$(source_version ogre-1.12)" "$ogre_recipe" build_ogre
 build_dependency ois "$ois_version" "$ois_recipe" build_ois
 exec 9>&-
 
-echo "web build: the dependencies are in $cache:"
-echo "$deps" | tr ';' '\n' | sed 's/^/  /'
+[ "${VORLAN_WEB_DEPS_ONLY:-}" = 1 ] && exit 0
+
+# The media are the same files as on the desktop: a native build of the
+# media generator writes them.
+native="$here/build"
+if [ ! -e "$native/CMakeCache.txt" ]; then
+  cmake -S "$here" -B "$native" >/dev/null
+fi
+cmake --build "$native" --target mediagen -j "$jobs" >/dev/null
+
+echo "web build: the page, into $build/page"
+# The build folder remembers where it found the dependencies: after one of
+# them changed, it has to look again.
+mkdir -p "$build"
+if [ "$(cat "$build/dependencies.txt" 2>/dev/null)" != "$deps" ]; then
+  rm -f "$build/CMakeCache.txt"
+  echo "$deps" >"$build/dependencies.txt"
+fi
+ogre_prefix="$(echo "$deps" | tr ';' '\n' | grep "/ogre-")"
+emcmake cmake -S "$here" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$deps" -DCMAKE_FIND_ROOT_PATH="$deps" \
+  -DVORLAN_NATIVE_MEDIAGEN="$native/tools/mediagen/mediagen" \
+  -DVORLAN_WEB_ENGINE_MEDIA="$ogre_prefix/media" \
+  "${launcher[@]}" >"$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; exit 1; }
+cmake --build "$build" --target VorlanDemo -j "$jobs"
+
+page="$build/page"
+echo "web build: $page ($(du -ch "$page"/VorlanDemo.* | tail -1 | cut -f1) to download)"
+[ -n "$build_only" ] && exit 0
+
+# A static server on this machine only; Ctrl-C ends it.
+echo "web build: serving the demo at http://127.0.0.1:$port/ (Ctrl-C ends it)"
+exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$page"

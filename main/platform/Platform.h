@@ -1,6 +1,7 @@
 #ifndef PLATFORM_H
 #define PLATFORM_H
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -46,5 +47,9 @@ namespace platform
 // `arguments` are the command line's after the program's name: none, or
 // a flight file to replay.
 int runDemo(const std::vector<std::string>& arguments);
+
+// Shows what went wrong in the box (the caption and text runDemo uses);
+// the exit code of the failed run.
+int reportFailure(std::exception_ptr error);
 
 #endif

@@ -92,8 +92,9 @@ std::unique_ptr<TerrainPreparation> TerrainPreparation::start(const Ogre::String
 
         p.heldLog = std::make_unique<HeldLog>();
         // The build takes the terrain from the preparation while this may
-        // still run: the lambda keeps its own pointer.
-        p.work = std::async(std::launch::async, [&p, terrain = p.terrain, layers] {
+        // still run: the lambda keeps its own pointer. Where the system
+        // gives no thread (a browser's page), it runs when the build waits.
+        p.work = std::async(std::launch::async | std::launch::deferred, [&p, terrain = p.terrain, layers] {
             // Data prepared when the media were made, if it fits; else what
             // it would have held, from the heights.
             const bool fromData = p.preparedFile &&

@@ -96,9 +96,14 @@ void main()
 Ogre::GpuProgramPtr createProgram(const Ogre::String& name, const Ogre::String& group,
                                   Ogre::GpuProgramType type, const char* source, bool lit)
 {
-    Ogre::HighLevelGpuProgramPtr program = Ogre::HighLevelGpuProgramManager::getSingleton().createProgram(
-        name, group, "glsl", type);
-    program->setSource("#version 120\n#define MAX_LIGHTS " + std::to_string(TerrainShading::MAX_LIGHTS) +
+    // Desktop OpenGL's GLSL, or on OpenGL ES (a browser's WebGL) the same
+    // source as GLSL ES.
+    Ogre::HighLevelGpuProgramManager& programs = Ogre::HighLevelGpuProgramManager::getSingleton();
+    const bool desktop = programs.isLanguageSupported("glsl");
+    Ogre::HighLevelGpuProgramPtr program =
+        programs.createProgram(name, group, desktop ? "glsl" : "glsles", type);
+    program->setSource(Ogre::String(desktop ? "#version 120\n" : "#version 100\nprecision highp float;\n") +
+                       "#define MAX_LIGHTS " + std::to_string(TerrainShading::MAX_LIGHTS) +
                        "\n#define LIT " + (lit ? "1" : "0") + source);
     return program;
 }

@@ -135,7 +135,7 @@ void ExampleApplication::go()
 {
     if (!setup())
         return;
-    root->startRendering();
+    windowSystem::runRenderLoop(*root);
     destroyScene();
 }
 
@@ -156,6 +156,7 @@ bool ExampleApplication::setup()
     if (!Ogre::LogManager::getSingletonPtr())
         log = std::make_unique<GuardedLog>("Ogre.log");
     root = newRoot(pluginsPath, "ogre.cfg", "Ogre.log");
+    windowSystem::startLinkedPlugins();
     if (logWasShared)
         Ogre::LogManager::getSingleton().logWarning("Ogre.log was a link or a second name of another file: "
                                                     "it is a file of its own now, the other left as it was");

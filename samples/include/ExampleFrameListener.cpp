@@ -1,6 +1,7 @@
 #include "ExampleFrameListener.h"
 
 #include "GuardedFiles.h"
+#include "platform/WindowSystem.h"
 
 #include <Overlay/OgreOverlay.h>
 #include <Overlay/OgreOverlayElement.h>
@@ -329,6 +330,7 @@ bool ExampleFrameListener::saveScreenshot()
             fileName = screenshotName(number);
         } while (!GuardedFiles::createFile(fileName, png));
         numScreenShots = number;
+        windowSystem::offerSavedFile(fileName);
         screenshotNote = "Saved: " + fileName;
         debugText = screenshotNote;
         return true;

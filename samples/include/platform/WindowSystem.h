@@ -1,11 +1,16 @@
 #ifndef WINDOW_SYSTEM_H
 #define WINDOW_SYSTEM_H
 
-namespace Ogre { class RenderWindow; }
+#include <exception>
+#include <functional>
+#include <string>
 
-// The little the framework needs from the desktop's window system besides
-// the engine: the render-system configuration dialog and the render
-// window's events. One file per platform implements it.
+namespace Ogre { class RenderWindow; class Root; }
+
+// The little the framework needs from the window system besides the
+// engine: the render-system configuration dialog, the render window's
+// events and the render loop. One file per platform implements it (the
+// desktops' and the browser's).
 namespace windowSystem
 {
     // Shows the modal configuration dialog "Rendering Settings" over the
@@ -28,6 +33,27 @@ namespace windowSystem
     // window larger than this: the renderer allocates its buffers for the
     // new size before the program hears of it.
     void limitWindowSize(Ogre::RenderWindow* window, unsigned width, unsigned height);
+
+    // Renders frames until a frame listener ends the loop. On the desktop
+    // the engine's own loop; in a browser a frame each time the page is
+    // drawn, and this never returns (the page lives until it is closed).
+    void runRenderLoop(Ogre::Root& root);
+
+    // Hands a file the program saved (a screenshot) to the user: nothing on
+    // the desktop, where it is in the current directory; in a browser, whose
+    // files vanish with the page, a download.
+    void offerSavedFile(const std::string& fileName);
+
+    // Starts the plug-ins linked into the program where nothing is loaded
+    // at run time (a browser): the engine's and those named by linkPlugin.
+    // Nothing on the desktop, where plugins.cfg names them.
+    void startLinkedPlugins();
+    // Only in a browser: a plug-in linked into the program, by its start
+    // (its dllStartPlugin).
+    void linkPlugin(void (*start)());
+    // Only in a browser, where the loop runs after start-up has returned:
+    // what reports an error that ends it.
+    void onRenderLoopFailure(std::function<void(std::exception_ptr)> report);
 }
 
 #endif

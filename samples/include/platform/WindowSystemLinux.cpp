@@ -340,3 +340,17 @@ void windowSystem::limitWindowSize(Ogre::RenderWindow* window, unsigned width, u
     XFree(hints);
     XFlush(display);
 }
+
+// plugins.cfg names the plug-ins: the engine loads them.
+void windowSystem::startLinkedPlugins()
+{
+}
+
+void windowSystem::runRenderLoop(Ogre::Root& root)
+{
+    root.startRendering();
+}
+
+void windowSystem::offerSavedFile(const std::string&)
+{
+}

@@ -555,3 +555,17 @@ bool windowSystem::screenSize(unsigned& width, unsigned& height)
 void windowSystem::limitWindowSize(Ogre::RenderWindow*, unsigned, unsigned)
 {
 }
+
+// plugins.cfg names the plug-ins: the engine loads them.
+void windowSystem::startLinkedPlugins()
+{
+}
+
+void windowSystem::runRenderLoop(Ogre::Root& root)
+{
+    root.startRendering();
+}
+
+void windowSystem::offerSavedFile(const std::string&)
+{
+}

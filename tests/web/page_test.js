@@ -1,0 +1,191 @@
+// The browser build's tests: Debian's Chromium, headless on SwiftShader's
+// WebGL, opens the page served from this machine and flies it.
+//   node tests/web/page_test.js PAGE_FOLDER SHOT_FOLDER
+// (tools/web/test.sh runs it with puppeteer-core on NODE_PATH). Prints one
+// line per case and exits with 1 when any failed.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const {execFileSync} = require('child_process');
+const puppeteer = require('puppeteer-core');
+
+const [pageFolder, shotFolder] = process.argv.slice(2);
+const READY_LINE = '*** Start-up complete ***';
+const ERROR_CAPTION = 'An exception has occured!';
+// SwiftShader draws a frame in a few hundred milliseconds; start-up
+// (the media, the terrain, the shaders) takes tens of seconds.
+const START_UP_SECONDS = 240;
+
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+
+// A static server on 127.0.0.1 and a free port; `replace` maps a file name
+// to other bytes for one case.
+function serve(replace) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(request.url.split('?')[0]).replace(/^\/$/, '/index.html');
+    const file = path.join(pageFolder, path.normalize(name));
+    if (!file.startsWith(path.resolve(pageFolder)) || !fs.existsSync(file)) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    let bytes = fs.readFileSync(file);
+    if (replace && replace[path.basename(file)])
+      bytes = replace[path.basename(file)](bytes);
+    response.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
+    response.end(bytes);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function openPage(browser, server) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 800, height: 600});
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error')
+      problems.push(message.text());
+  });
+  page.on('pageerror', (error) => problems.push(String(error)));
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  return {page, problems};
+}
+
+// The engine's log, from the page's files.
+function ogreLog(page) {
+  return page.evaluate(() => {
+    try {
+      return Module.FS.readFile('Ogre.log', {encoding: 'utf8'});
+    } catch (e) {
+      return '';
+    }
+  });
+}
+
+async function waitFor(what, test, seconds) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const value = await test();
+    if (value)
+      return value;
+    if (Date.now() > end)
+      throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
+}
+
+const caption = (page, element) => page.evaluate(
+  (name) => Module.ccall('vorlanOverlayCaption', 'string', ['string'], [name]), element);
+const overlayVisible = (page, overlay) => page.evaluate(
+  (name) => Module.ccall('vorlanOverlayVisible', 'number', ['string'], [name]), overlay);
+
+// Mean and spread of a band of a screenshot, per channel (ImageMagick).
+function bandColour(file, top, height) {
+  const out = execFileSync('convert', [file, '-crop', `800x${height}+0+${top}`, '+repage',
+    '-format', '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b] %[fx:standard_deviation]', 'info:']).toString();
+  const [r, g, b, spread] = out.trim().split(/\s+/).map(Number);
+  return {r, g, b, spread};
+}
+
+const results = [];
+async function check(name, body) {
+  try {
+    await body();
+    results.push(true);
+    console.log(`ok   ${name}`);
+  } catch (error) {
+    results.push(false);
+    console.log(`FAIL ${name}: ${error.message}`);
+  }
+}
+function expect(condition, message) {
+  if (!condition)
+    throw new Error(message);
+}
+
+(async () => {
+  fs.mkdirSync(shotFolder, {recursive: true});
+  const browser = await puppeteer.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+           '--autoplay-policy=no-user-gesture-required'],
+  });
+  try {
+    const server = await serve();
+    const {page, problems} = await openPage(browser, server);
+
+    await check('the loading bar shows while the media download, then the flight starts', async () => {
+      const fill = await waitFor('the download\'s progress', () => page.evaluate(
+        () => parseFloat(document.querySelector('#loading .fill').style.width) || 0), 60);
+      expect(fill > 0, 'the bar never filled');
+      await waitFor('the start-up line in Ogre.log', async () => (await ogreLog(page)).includes(READY_LINE),
+                    START_UP_SECONDS);
+      await new Promise((resolve) => setTimeout(resolve, 3000));
+      expect(problems.length === 0, `the console has errors: ${problems.join(' | ')}`);
+    });
+
+    await check('the flight is drawn: sky above, terrain below, the HUD', async () => {
+      const shot = path.join(shotFolder, 'flying.png');
+      await page.screenshot({path: shot});
+      const sky = bandColour(shot, 0, 120), ground = bandColour(shot, 480, 120);
+      expect(sky.b > sky.r && sky.b > 0.3, `the top is no sky: ${JSON.stringify(sky)}`);
+      expect(ground.spread > 0.02, `the bottom is flat: ${JSON.stringify(ground)}`);
+      expect(Math.abs(ground.b - sky.b) > 0.05, 'sky and ground have the same colour');
+      expect(/\d/.test(await caption(page, 'Vorlan/Hud/Speed')), 'the HUD shows no speed');
+    });
+
+    await check('W held raises the HUD\'s speed', async () => {
+      const speedOf = async () => parseFloat((await caption(page, 'Vorlan/Hud/Speed')).replace(/[^\d.]/g, ''));
+      const before = await speedOf();
+      await page.keyboard.down('KeyW');
+      const faster = await waitFor('a higher speed', async () => (await speedOf()) > before + 50, 30)
+        .then(() => true, () => false);
+      await page.keyboard.up('KeyW');
+      expect(faster, `the speed stayed at ${await speedOf()} (was ${before})`);
+    });
+
+    await check('H hides the HUD and shows it again', async () => {
+      expect(await overlayVisible(page, 'Vorlan/HudOverlay') === 1, 'the HUD is hidden at start');
+      await page.keyboard.press('KeyH');
+      await waitFor('the HUD hidden', async () => (await overlayVisible(page, 'Vorlan/HudOverlay')) === 0, 10);
+      await page.keyboard.press('KeyH');
+      await waitFor('the HUD shown', async () => (await overlayVisible(page, 'Vorlan/HudOverlay')) === 1, 10);
+    });
+    await page.close();
+    server.close();
+
+    await check('a broken media file shows its message in the page', async () => {
+      // The ship's mesh, garbled inside the packed run directory: the
+      // package's listing in VorlanDemo.js says where it lies.
+      const script = fs.readFileSync(path.join(pageFolder, 'VorlanDemo.js'), 'utf8');
+      const entry = /"filename":\s*"\/media\/ship\/VLN-002\.mesh",\s*"start":\s*(\d+),\s*"end":\s*(\d+)/.exec(script);
+      expect(entry, 'the mesh is not in the package');
+      const broken = await serve({'VorlanDemo.data': (bytes) => {
+        const copy = Buffer.from(bytes);
+        copy.fill(0x5a, Number(entry[1]), Number(entry[2]));
+        return copy;
+      }});
+      const {page: brokenPage} = await openPage(browser, broken);
+      const shown = await waitFor('the error box', () => brokenPage.evaluate(() => {
+        const box = document.getElementById('error');
+        return box.style.display === 'block' &&
+               {caption: box.querySelector('h1').textContent, text: box.querySelector('pre').textContent};
+      }), START_UP_SECONDS);
+      expect(shown.caption === ERROR_CAPTION, `caption ${shown.caption}`);
+      expect(shown.text.includes('VLN-002.mesh'), `the text names no file: ${shown.text}`);
+      await brokenPage.screenshot({path: path.join(shotFolder, 'broken-mesh.png')});
+      await brokenPage.close();
+      broken.close();
+    });
+  } finally {
+    await browser.close();
+  }
+  const failed = results.filter((passed) => !passed).length;
+  console.log(`${results.length - failed} of ${results.length} browser cases passed`);
+  process.exit(failed ? 1 : 0);
+})().catch((error) => {
+  console.log(`FAIL ${error.stack}`);
+  process.exit(1);
+});

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the browser version (tools/web.sh --build-only) and runs its tests
+# in Debian's headless Chromium, driven by puppeteer-core.
+#   tools/web/test.sh [BUILD_FOLDER]       (default: build-web)
+# puppeteer-core comes from npm once, into BUILD_FOLDER/test-tools; it
+# drives /usr/bin/chromium and never downloads a browser of its own.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${1:-$here/build-web}"
+"$here/tools/web.sh" --build-only "$build"
+
+tools="$build/test-tools"
+if [ ! -d "$tools/node_modules/puppeteer-core" ]; then
+  mkdir -p "$tools"
+  PUPPETEER_SKIP_DOWNLOAD=1 npm install --prefix "$tools" --no-audit --no-fund --no-save \
+    puppeteer-core@24 >"$tools/npm.log" 2>&1 || { cat "$tools/npm.log" >&2; exit 1; }
+fi
+NODE_PATH="$tools/node_modules" node "$here/tests/web/page_test.js" "$build/page" "$build/test-shots"
