@@ -41,22 +41,8 @@ mkdir -p "$cache"
 exec 9>"$cache/.lock"
 flock 9
 
-# The version apt would fetch of a Debian source package.
-source_version() {
-  apt-get source --print-uris "$1" 2>/dev/null | sed -n "s/^'[^']*' $1_\(.*\)\.dsc .*/\1/p" | head -1
-}
-
-# fetch_debian_source PACKAGE FOLDER: unpacks the package's source (with
-# Debian's patches) into FOLDER and prints the path of its tree.
-fetch_debian_source() {
-  mkdir -p "$2"
-  (cd "$2" && apt-get source -q "$1" >apt-source.log 2>&1) || {
-    cat "$2/apt-source.log" >&2
-    echo "windows build: cannot fetch the source of $1 (has tools/setup.sh added the source entries?)" >&2
-    exit 1
-  }
-  find "$2" -mindepth 1 -maxdepth 1 -type d | head -1
-}
+label="windows build"
+source "$here/tools/dependency-cache.sh"
 
 # cross_cmake SOURCE BUILD PREFIX [OPTIONS...]: configures, builds and
 # installs one dependency for Windows.
@@ -69,28 +55,6 @@ cross_cmake() {
     "${launcher[@]}" "$@" >"$tree.configure.log" 2>&1 || { cat "$tree.configure.log" >&2; exit 1; }
   cmake --build "$tree" -j "$jobs" >"$tree.build.log" 2>&1 || { tail -50 "$tree.build.log" >&2; exit 1; }
   cmake --install "$tree" >/dev/null
-}
-
-# build_dependency NAME VERSION RECIPE FUNCTION: runs FUNCTION PREFIX WORK
-# unless the cache holds this version already, and adds the prefix to deps
-# (the ;-list the demo's build gets as VORLAN_WINDOWS_DEPS).
-deps=""
-build_dependency() {
-  local key="$1-$2-r$3-$compiler_version" build_function="$4"
-  local prefix="$cache/$key" work="$cache/work-$1"
-  if [ ! -e "$prefix/.complete" ]; then
-    echo "windows build: building $key (once; cached in $cache)"
-    local started=$SECONDS
-    rm -rf "$work" "$prefix"
-    mkdir -p "$work"
-    "$build_function" "$prefix" "$work"
-    touch "$prefix/.complete"
-    rm -rf "$work"
-    # Older versions of the same dependency are of no more use.
-    find "$cache" -mindepth 1 -maxdepth 1 -type d -name "$1-*" ! -name "$key" -exec rm -rf {} +
-    echo "windows build: $key built in $((SECONDS - started)) s"
-  fi
-  deps="${deps:+$deps;}$prefix"
 }
 
 build_freetype() {
