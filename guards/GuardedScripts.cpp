@@ -2,6 +2,7 @@
 
 #include "GuardedFiles.h"
 #include "InputLimits.h"
+#include "NumberText.h"
 
 #include <OgreException.h>
 #include <OgreGpuProgramManager.h>
@@ -15,7 +16,6 @@
 #include <OgreScriptCompiler.h>
 #include <OgreStringConverter.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -146,13 +146,13 @@ bool numberIn(const Ogre::String& word, double& value)
     const bool hexadecimal = end - digits > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
     if (hexadecimal)
         digits += 2;
-    const std::from_chars_result read =
-        std::from_chars(digits, end, value, hexadecimal ? std::chars_format::hex : std::chars_format::general);
-    if (read.ec == std::errc::result_out_of_range)
+    const char* stop = digits;
+    const numberText::Result read = numberText::read(digits, end, value, stop, hexadecimal);
+    if (read == numberText::Result::OutOfRange)
         value = std::numeric_limits<double>::infinity();
-    else if (read.ec != std::errc())
+    else if (read != numberText::Result::Read)
         return false;
-    if (std::isalpha(static_cast<unsigned char>(*digits)) && read.ptr != end)
+    if (std::isalpha(static_cast<unsigned char>(*digits)) && stop != end)
         return false;
     if (negative)
         value = -value;

@@ -2,6 +2,7 @@
 
 #include "GuardedFiles.h"
 #include "InputLimits.h"
+#include "NumberText.h"
 
 #include <OgreConfigFile.h>
 #include <OgreException.h>
@@ -107,8 +108,9 @@ namespace
         {
             const Ogre::String& word = words[index];
             float value = 0;
-            const std::from_chars_result read = std::from_chars(word.data(), word.data() + word.size(), value);
-            if (read.ec != std::errc() || read.ptr != word.data() + word.size())
+            const char* stop = word.data();
+            const numberText::Result read = numberText::read(word.data(), word.data() + word.size(), value, stop);
+            if (read != numberText::Result::Read || stop != word.data() + word.size())
                 fail(inQuotes(word) + " is no number");
             if (!std::isfinite(value) || std::fabs(value) > largest)
                 fail(inQuotes(word) + " is outside the range allowed, -" + number(float(largest)) +

@@ -456,6 +456,17 @@ void windowSystem::connectWindowEvents(Ogre::RenderWindow* window)
     window->addListener(&sceneManagers);
 }
 
+// A page cannot tell the screen's size, and the canvas keeps the window
+// within the page.
+bool windowSystem::screenSize(unsigned&, unsigned&)
+{
+    return false;
+}
+
+void windowSystem::limitWindowSize(Ogre::RenderWindow*, unsigned, unsigned)
+{
+}
+
 // The browser calls for a frame whenever it draws the page; this returns
 // to the browser at once and never comes back here.
 void windowSystem::runRenderLoop(Ogre::Root& root)

@@ -1,0 +1,85 @@
+#include "NumberText.h"
+
+#include <cctype>
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+// The text strtod is given: hexadecimal digits behind the "0x" it needs,
+// and the locale's decimal point in the place of '.'. What would read
+// further than std::from_chars ends the text: a "0x" before decimal
+// digits, and the locale's decimal point where that is not '.'. `shift`
+// tells how much longer the text has become before the number's digits.
+std::string forStrtod(const char* begin, const char* end, bool hexadecimal, size_t& shift)
+{
+    const char* lconvPoint = std::localeconv()->decimal_point;
+    const char point = lconvPoint && std::strlen(lconvPoint) == 1 ? lconvPoint[0] : '.';
+    std::string text;
+    const char* at = begin;
+    if (at != end && *at == '-')
+        text += *at++;
+    shift = 0;
+    if (hexadecimal)
+    {
+        text += "0x";
+        shift = 2;
+    }
+    else if (end - at >= 2 && at[0] == '0' && (at[1] == 'x' || at[1] == 'X'))
+        end = at + 1;
+    for (; at != end; ++at)
+    {
+        if (*at == '.')
+            text += point;
+        else if (*at == point || *at == '\0')
+            break;
+        else
+            text += *at;
+    }
+    return text;
+}
+
+template <typename Number, typename Convert>
+numberText::Result readWith(Convert convert, const char* begin, const char* end, Number& value, const char*& stop,
+                            bool hexadecimal)
+{
+    if (begin == end || std::isspace(static_cast<unsigned char>(*begin)) || *begin == '+')
+        return numberText::Result::NoNumber;
+    size_t shift = 0;
+    const std::string text = forStrtod(begin, end, hexadecimal, shift);
+    const size_t sign = text[0] == '-' ? 1 : 0;
+    // strtod takes its own sign and spaces after ours: none of them counts.
+    if (text.size() <= sign + shift || std::isspace(static_cast<unsigned char>(text[sign + shift])) ||
+        text[sign + shift] == '+' || text[sign + shift] == '-')
+        return numberText::Result::NoNumber;
+    char* last = nullptr;
+    errno = 0;
+    const Number read = convert(text.c_str(), &last);
+    const size_t length = static_cast<size_t>(last - text.c_str());
+    // "0x" alone reads as the 0 before the x.
+    if (length <= sign + shift)
+        return numberText::Result::NoNumber;
+    if (errno == ERANGE && std::isinf(read))
+        return numberText::Result::OutOfRange;
+    value = read;
+    stop = begin + (length - shift);
+    return numberText::Result::Read;
+}
+}
+
+numberText::Result numberText::read(const char* begin, const char* end, double& value, const char*& stop,
+                                    bool hexadecimal)
+{
+    return readWith<double>([](const char* text, char** last) { return std::strtod(text, last); }, begin, end,
+                            value, stop, hexadecimal);
+}
+
+numberText::Result numberText::read(const char* begin, const char* end, float& value, const char*& stop)
+{
+    return readWith<float>([](const char* text, char** last) { return std::strtof(text, last); }, begin, end,
+                           value, stop, false);
+}
