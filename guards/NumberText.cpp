@@ -1,9 +1,11 @@
 #include "NumberText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -82,4 +84,26 @@ numberText::Result numberText::read(const char* begin, const char* end, float& v
 {
     return readWith<float>([](const char* text, char** last) { return std::strtof(text, last); }, begin, end,
                            value, stop, false);
+}
+
+std::string numberText::shortest(float value)
+{
+    const char* lconvPoint = std::localeconv()->decimal_point;
+    const char point = lconvPoint && std::strlen(lconvPoint) == 1 ? lconvPoint[0] : '.';
+    // Nine significant digits tell every float apart.
+    const int MOST_DIGITS = 9;
+    std::string text;
+    for (int digits = 1; digits <= MOST_DIGITS; ++digits)
+    {
+        char written[32];
+        std::snprintf(written, sizeof written, "%.*g", digits, static_cast<double>(value));
+        text = written;
+        std::replace(text.begin(), text.end(), point, '.');
+        float back = 0;
+        const char* stop = nullptr;
+        if (read(text.data(), text.data() + text.size(), back, stop) == Result::Read &&
+            (back == value || (std::isnan(back) && std::isnan(value))))
+            break;
+    }
+    return text;
 }

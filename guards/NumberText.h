@@ -1,6 +1,8 @@
 #ifndef NUMBER_TEXT_H
 #define NUMBER_TEXT_H
 
+#include <string>
+
 // Reads the number at the start of a text as std::from_chars does: no
 // space or '+' before it, decimal (with "inf", "infinity", "nan") or, for
 // hexadecimal, the digits without "0x"; a '.' is the decimal point whatever
@@ -19,6 +21,10 @@ namespace numberText
 
     Result read(const char* begin, const char* end, double& value, const char*& stop, bool hexadecimal = false);
     Result read(const char* begin, const char* end, float& value, const char*& stop);
+
+    // The shortest text, '.' its decimal point, that reads back as the
+    // same float.
+    std::string shortest(float value);
 }
 
 #endif

@@ -39,9 +39,7 @@ namespace
     // ---- Writing: the shortest text that reads back as the same number.
     Ogre::String number(float value)
     {
-        char text[32];
-        const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
-        return Ogre::String(text, written.ptr);
+        return numberText::shortest(value);
     }
 
     Ogre::String numbers(std::initializer_list<float> values)

@@ -5,9 +5,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <future>
 
 namespace
 {
+    // A browser's page has no threads to start (its program is built
+    // without them): there the work runs when it is first waited for.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    const std::launch DEVICE_OPENING = std::launch::deferred;
+#else
+    const std::launch DEVICE_OPENING = std::launch::async;
+#endif
+
     // How the level turns into what is heard.
     const Ogre::Real RAMP_SECONDS   = 0.5f;   // rest to full thrust, and back
     const Ogre::Real PITCH_AT_REST  = 0.7f;
@@ -95,9 +104,7 @@ JetSound::JetSound(const Ogre::String& fileName, const Ogre::String& group)
     std::vector<std::uint8_t> bytes(stream->size());
     if (stream->read(bytes.data(), bytes.size()) != bytes.size())
         refuse(fileName, "it could not be read whole");
-    // Where the system gives no thread (a browser's page), the device
-    // opens at the first update instead.
-    opening = std::async(std::launch::async | std::launch::deferred, [recording = parseWave(bytes, fileName)] {
+    opening = std::async(DEVICE_OPENING, [recording = parseWave(bytes, fileName)] {
         OpenedDevice opened;
         opened.loop = sound::startLoop(recording, opened.logLines);
         return opened;

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 // Our terrain scene manager is linked into the page's program: its start.
-extern "C" void dllStartPlugin();
+extern "C" void startTerrainPlugin();
 
 // The page's script calls main once the media are in the page's files.
 // Start-up runs to its end here; the flight then goes on in the browser's
@@ -15,9 +15,16 @@ extern "C" void dllStartPlugin();
 // start-up.
 int main()
 {
-    windowSystem::linkPlugin(&dllStartPlugin);
+    windowSystem::linkPlugin(&startTerrainPlugin);
     windowSystem::onRenderLoopFailure([](std::exception_ptr error) { reportFailure(error); });
     return runDemo({});
+}
+
+// The page's own files are the run directory: everything is read and
+// written there.
+std::string platform::enterUserFolder()
+{
+    return "";
 }
 
 // A page has no modal box: the message goes over the canvas, caption and

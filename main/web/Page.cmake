@@ -14,10 +14,11 @@ file(WRITE ${VORLAN_RUN_DIR}/plugins.cfg
 
 # The run directory becomes the page's files, the program's current
 # directory: plugins.cfg, resources.cfg and media/.
+# (SHELL: keeps each flag with its file: CMake drops repeated flags.)
 set(packed_files
-  --preload-file ${VORLAN_RUN_DIR}/plugins.cfg@/plugins.cfg
-  --preload-file ${VORLAN_RUN_DIR}/resources.cfg@/resources.cfg
-  --preload-file ${VORLAN_RUN_DIR}/media@/media)
+  "SHELL:--preload-file ${VORLAN_RUN_DIR}/plugins.cfg@/plugins.cfg"
+  "SHELL:--preload-file ${VORLAN_RUN_DIR}/resources.cfg@/resources.cfg"
+  "SHELL:--preload-file ${VORLAN_RUN_DIR}/media@/media")
 target_link_options(VorlanDemo PRIVATE
   ${packed_files}
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2

@@ -8,9 +8,18 @@
 #include <OgreResourceGroupManager.h>
 
 #include <algorithm>
+#include <future>
 
 namespace
 {
+// A browser's page has no threads to start (its program is built without
+// them): there the work runs when it is first waited for.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+const std::launch PREPARATION_RUN = std::launch::deferred;
+#else
+const std::launch PREPARATION_RUN = std::launch::async;
+#endif
+
 // Object-space normals of a heightfield, from the slopes between each
 // sample's neighbours, laid out like the heightmap image (first row at -Z).
 // `heights` is in the Terrain component's order, bottom image row first.
@@ -92,9 +101,8 @@ std::unique_ptr<TerrainPreparation> TerrainPreparation::start(const Ogre::String
 
         p.heldLog = std::make_unique<HeldLog>();
         // The build takes the terrain from the preparation while this may
-        // still run: the lambda keeps its own pointer. Where the system
-        // gives no thread (a browser's page), it runs when the build waits.
-        p.work = std::async(std::launch::async | std::launch::deferred, [&p, terrain = p.terrain, layers] {
+        // still run: the lambda keeps its own pointer.
+        p.work = std::async(PREPARATION_RUN, [&p, terrain = p.terrain, layers] {
             // Data prepared when the media were made, if it fits; else what
             // it would have held, from the heights.
             const bool fromData = p.preparedFile &&

@@ -67,6 +67,13 @@ void TerrainScenePlugin::uninstall()
     factory = nullptr;
 }
 
+// Linked into a program (a browser's), the entry points have names of
+// their own: the engine's linked plug-ins have taken the usual ones.
+#ifdef TERRAIN_PLUGIN_LINKED
+#define dllStartPlugin startTerrainPlugin
+#define dllStopPlugin stopTerrainPlugin
+#endif
+
 extern "C" TERRAIN_PLUGIN_EXPORT void dllStartPlugin()
 {
     plugin = OGRE_NEW TerrainScenePlugin();

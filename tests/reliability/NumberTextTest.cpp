@@ -84,3 +84,18 @@ TEST(NumberText, FloatsOverflowAtTheirOwnRange)
     EXPECT_EQ(-3.25f, value);
     EXPECT_EQ(small + 5, stop);
 }
+
+TEST(NumberText, ShortestTextReadsBackTheSameFloat)
+{
+    const struct
+    {
+        float       value;
+        const char* text;
+    } cases[] = {{0.0f, "0"}, {-2.5f, "-2.5"}, {0.1f, "0.1"}, {1.0f / 3, "0.33333334"},
+                 {16777216.0f, "16777216"}, {3.0e38f, "3e+38"}, {1.0e-40f, "1e-40"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.text, numberText::shortest(c.value));
+    }
+}
