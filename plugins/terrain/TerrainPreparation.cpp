@@ -25,7 +25,8 @@ const std::launch PREPARATION_RUN = std::launch::async;
 // `heights` is in the Terrain component's order, bottom image row first.
 Ogre::Image normalMapOf(const std::vector<float>& heights, size_t size, float spacing)
 {
-    Ogre::Image normals(Ogre::PF_BYTE_BGRA, static_cast<Ogre::uint32>(size), static_cast<Ogre::uint32>(size));
+    // RGBA, the order every renderer takes (WebGL takes no BGRA).
+    Ogre::Image normals(Ogre::PF_BYTE_RGBA, static_cast<Ogre::uint32>(size), static_cast<Ogre::uint32>(size));
     auto height = [&](size_t x, size_t row) { return heights[(size - 1 - row) * size + x]; };
     for (size_t row = 0; row < size; ++row)
     {
@@ -37,9 +38,9 @@ Ogre::Image normalMapOf(const std::vector<float>& heights, size_t size, float sp
             const float slopeX = (height(right, row) - height(left, row)) / (spacing * (right - left));
             const float slopeZ = (height(x, below) - height(x, above)) / (spacing * (below - above));
             const Ogre::Vector3 n = Ogre::Vector3(-slopeX, 1, -slopeZ).normalisedCopy();
-            out[0] = static_cast<Ogre::uchar>((n.z + 1) * 127.5f);
+            out[0] = static_cast<Ogre::uchar>((n.x + 1) * 127.5f);
             out[1] = static_cast<Ogre::uchar>((n.y + 1) * 127.5f);
-            out[2] = static_cast<Ogre::uchar>((n.x + 1) * 127.5f);
+            out[2] = static_cast<Ogre::uchar>((n.z + 1) * 127.5f);
             out[3] = 255;
         }
     }

@@ -53,7 +53,8 @@ void TerrainTextureLoader::convertWithMipmaps(const Ogre::Image& source, Ogre::u
     Ogre::uint32 levels = 0;
     while (levels < wanted && std::max(width >> levels, height >> levels) > 1)
         ++levels;
-    image.create(Ogre::PF_BYTE_BGRA, width, height, 1, 1, levels);
+    // RGBA, the order every renderer takes (WebGL takes no BGRA).
+    image.create(Ogre::PF_BYTE_RGBA, width, height, 1, 1, levels);
     Ogre::PixelUtil::bulkPixelConversion(source.getPixelBox(), image.getPixelBox(0, 0));
     for (Ogre::uint32 level = 1; level <= levels; ++level)
         Ogre::Image::scale(image.getPixelBox(0, level - 1), image.getPixelBox(0, level));
