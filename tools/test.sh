@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up (once), builds and runs the whole test suite under a virtual
 # display with a window manager: first the normal build, then the Windows
-# build under wine, then the Linux suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer. Ends with the test runner's summary.
+# build under wine, then the browser build in headless Chromium, then the
+# Linux suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Ends with the test runner's summary.
 # `tools/test.sh --quick` skips the sanitized run.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -14,6 +15,9 @@ echo "=== Test suite"
 
 echo "=== The Windows program under wine"
 "$here/tools/windows/test.sh" "$here/build-windows"
+
+echo "=== The browser build in headless Chromium"
+"$here/tools/web/test.sh" "$here/build-web"
 
 [ "${1:-}" = "--quick" ] && exit 0
 

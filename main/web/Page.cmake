@@ -18,7 +18,10 @@ file(WRITE ${VORLAN_RUN_DIR}/plugins.cfg
 set(packed_files
   "SHELL:--preload-file ${VORLAN_RUN_DIR}/plugins.cfg@/plugins.cfg"
   "SHELL:--preload-file ${VORLAN_RUN_DIR}/resources.cfg@/resources.cfg"
-  "SHELL:--preload-file ${VORLAN_RUN_DIR}/media@/media")
+  "SHELL:--preload-file ${VORLAN_RUN_DIR}/media@/media"
+  # The terrain's prepared data is compressed, and this engine build reads
+  # no compressed data: the page prepares the terrain from its heights.
+  "SHELL:--exclude-file *.prepared")
 target_link_options(VorlanDemo PRIVATE
   ${packed_files}
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2

@@ -10,7 +10,7 @@ const path = require('path');
 const {execFileSync} = require('child_process');
 const puppeteer = require('puppeteer-core');
 
-const [pageFolder, shotFolder] = process.argv.slice(2);
+const [pageFolder, shotFolder] = process.argv.slice(2).map((folder) => path.resolve(folder));
 const READY_LINE = '*** Start-up complete ***';
 const ERROR_CAPTION = 'An exception has occured!';
 // SwiftShader draws a frame in a few hundred milliseconds; start-up
@@ -109,8 +109,8 @@ function expect(condition, message) {
   const browser = await puppeteer.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
-    args: ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-           '--autoplay-policy=no-user-gesture-required'],
+    protocolTimeout: START_UP_SECONDS * 1000,
+    args: ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
   });
   try {
     const server = await serve();
@@ -144,6 +144,9 @@ function expect(condition, message) {
         .then(() => true, () => false);
       await page.keyboard.up('KeyW');
       expect(faster, `the speed stayed at ${await speedOf()} (was ${before})`);
+      // The browser lets the jet be heard from the first key on.
+      const sound = await page.evaluate(() => typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none');
+      expect(sound === 'running', `the jet's sound is ${sound}`);
     });
 
     await check('H hides the HUD and shows it again', async () => {
