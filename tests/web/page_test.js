@@ -156,6 +156,22 @@ function expect(condition, message) {
       await page.keyboard.press('KeyH');
       await waitFor('the HUD shown', async () => (await overlayVisible(page, 'Vorlan/HudOverlay')) === 1, 10);
     });
+
+    await check('Print Screen saves the flight\'s picture as a download', async () => {
+      await page.evaluate(() => {
+        window.downloads = [];
+        HTMLAnchorElement.prototype.click = function () { window.downloads.push(this.download); };
+      });
+      await page.keyboard.press('PrintScreen');
+      const names = await waitFor('the download', () => page.evaluate(
+        () => window.downloads.length && window.downloads), 10);
+      expect(names[0] === 'screenshot_1.png', `the download is ${names}`);
+      const shot = path.join(shotFolder, 'print-screen.png');
+      fs.writeFileSync(shot, Buffer.from(await page.evaluate(
+        () => Array.from(Module.FS.readFile('screenshot_1.png')))));
+      const sky = bandColour(shot, 0, 120), ground = bandColour(shot, 480, 120);
+      expect(sky.b > 0.3 && ground.spread > 0.02, `the picture is blank: ${JSON.stringify({sky, ground})}`);
+    });
     await page.close();
     server.close();
 
