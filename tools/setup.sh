@@ -28,7 +28,7 @@ more_packages=(
   g++-mingw-w64-x86-64 wine wine64 nsis
   # the browser build: emscripten, and headless Chromium for its tests
   # (driven by puppeteer-core from npm: tools/web/test.sh)
-  emscripten chromium nodejs npm
+  emscripten chromium nodejs
 )
 
 case "${1:-}" in
