@@ -10,6 +10,7 @@
 #include <OgreDataStream.h>
 #include <OgreException.h>
 #include <OgreResourceGroupManager.h>
+#include <OgreResourceManager.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@ namespace
 const char* const SOURCE = "GuardedFiles";
 
 thread_local Ogre::String lastOpened;   // see lastFileOpened
+thread_local Ogre::String lastOpenedFor; // the resource it was opened for, described, or empty
 
 // The script the engine is reading, between the start and the end of its
 // parse: an error inside it (a font, an emitter type or an element that
@@ -50,6 +52,24 @@ class ScriptWatch : public Ogre::ResourceGroupListener
 public:
     void scriptParseStarted(const Ogre::String& name, bool&) override { scriptBeingRead = {name, ""}; }
     void scriptParseEnded(const Ogre::String&, bool) override         { scriptBeingRead = {}; }
+};
+
+// The resource a file is opened for, when the engine opens one for a
+// resource it loads: a font's source for the font, whose definition is in
+// a script the message should name as well.
+class ResourceWatch : public Ogre::ResourceLoadingListener
+{
+public:
+    void resourceStreamOpened(const Ogre::String&, const Ogre::String&, Ogre::Resource* resource,
+                              Ogre::DataStreamPtr&) override
+    {
+        lastOpenedFor.clear();
+        if (!resource)
+            return;
+        lastOpenedFor = resource->getCreator()->getResourceType() + " " + GuardedFiles::quoted(resource->getName());
+        if (!resource->getOrigin().empty())
+            lastOpenedFor += " that " + GuardedFiles::locatedFile(resource->getOrigin()) + " defines";
+    }
 };
 
 // Files the engine reads whole as text: its scripts, shaders and configuration.
@@ -120,6 +140,7 @@ public:
         const std::uintmax_t largest = GuardedFiles::largestFileNamed(filename);
         const bool folder = mType == FOLDER_TYPE;
         lastOpened = (fs::path(mName) / filename).generic_string();
+        lastOpenedFor.clear();   // ResourceWatch notes it once the file is open
         if (filename == scriptBeingRead.name)
             scriptBeingRead.path = lastOpened;
         if (folder)
@@ -350,6 +371,20 @@ const Ogre::String& GuardedFiles::lastFileOpened()
     return lastOpened;
 }
 
+Ogre::String GuardedFiles::locatedFile(const Ogre::String& name)
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    Ogre::String places;
+    for (const Ogre::String& group : groups.getResourceGroups())
+    {
+        const Ogre::FileInfoListPtr found = groups.findResourceFileInfo(group, name);
+        for (const Ogre::FileInfo& info : *found)
+            if (info.archive)
+                places += (places.empty() ? "" : " or ") + info.archive->getName() + "/" + info.filename;
+    }
+    return places.empty() ? name : places;
+}
+
 Ogre::String GuardedFiles::namingLastFile(const Ogre::String& text, const Ogre::String& cause)
 {
     // A file's name: a word, a dot and an extension that starts with a letter.
@@ -360,6 +395,8 @@ Ogre::String GuardedFiles::namingLastFile(const Ogre::String& text, const Ogre::
     if (!script.empty() && script != lastOpened)
         return text + "\n(The script being read was " + quoted(script, 200) + "; the last file read, " +
                quoted(lastOpened, 200) + ".)";
+    if (!lastOpenedFor.empty())
+        return text + "\n(The last file read was " + quoted(lastOpened, 200) + ", for the " + lastOpenedFor + ".)";
     return text + "\n(The last file read was " + quoted(lastOpened, 200) + ".)";
 }
 
@@ -379,6 +416,8 @@ void GuardedFiles::guardResourceFolders()
     // its archive manager.
     static std::vector<std::unique_ptr<GuardedArchiveFactory>> guards;
     static ScriptWatch scriptWatch;
+    static ResourceWatch resourceWatch;
+    Ogre::ResourceGroupManager::getSingleton().setLoadingListener(&resourceWatch);
     Ogre::ResourceGroupManager::getSingleton().removeResourceGroupListener(&scriptWatch);
     Ogre::ResourceGroupManager::getSingleton().addResourceGroupListener(&scriptWatch);
     auto& factories = Factories::of(Ogre::ArchiveManager::getSingleton());

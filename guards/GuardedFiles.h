@@ -35,10 +35,17 @@ namespace GuardedFiles
     // is reported with this name.
     const Ogre::String& lastFileOpened();
 
+    // Where a file the engine names by its name alone lies in the resource
+    // folders, as "folder/file"; every place when several folders hold one
+    // of that name; the name itself when none does.
+    Ogre::String locatedFile(const Ogre::String& name);
+
     // `text` with the last file opened added, when `cause` (the text's own
     // explanation, without the engine's source file and line) names no
     // file at all; and the script being read, when the error arose in
-    // one and another file was opened for it since.
+    // one and another file was opened for it since; and the resource the
+    // file was read for, with the script that defines it (a font's source
+    // read for the font of a .fontdef).
     Ogre::String namingLastFile(const Ogre::String& text, const Ogre::String& cause);
 
     // Writes `content` to a new file beside `path` and renames it over

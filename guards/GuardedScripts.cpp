@@ -6,6 +6,10 @@
 
 #include <OgreException.h>
 #include <OgreGpuProgramManager.h>
+#include <OgreHighLevelGpuProgramManager.h>
+#include <OgreParticleSystem.h>
+#include <OgreResourceGroupManager.h>
+#include <Overlay/OgreOverlay.h>
 #include <OgreMaterialManager.h>
 #include <OgreMovableObject.h>
 #include <OgreParticleSystemManager.h>
@@ -431,6 +435,87 @@ void checkObject(const Ogre::ObjectAbstractNode& object)
         refuse(object, described("text area", object) + " gives no font_name");
 }
 
+// A name the engine keeps one of: a second definition fails in the engine
+// with the name alone, and the box would send the user to the file read
+// last. The first file is the engine's record of where it came from, or
+// for overlay elements, which keep none, ours.
+class SecondDefinitions
+{
+public:
+    void check(const Ogre::AbstractNodeList& nodes, const Ogre::String& group)
+    {
+        std::map<std::pair<Ogre::String, Ogre::String>, unsigned> here;   // kind and name, line
+        for (const Ogre::AbstractNodePtr& node : nodes)
+            if (node->type == Ogre::ANT_OBJECT)
+                checkObject(static_cast<const Ogre::ObjectAbstractNode&>(*node), group, here);
+    }
+
+private:
+    void checkObject(const Ogre::ObjectAbstractNode& object, const Ogre::String& group,
+                     std::map<std::pair<Ogre::String, Ogre::String>, unsigned>& here)
+    {
+        const Ogre::String kind = kindOf(object);
+        const Ogre::String key = kind == "overlay_element" && object.cls == "template" ? "template" : kind;
+        const Ogre::String named = (kind == "overlay_element" ? "overlay element" : kind) + " " +
+                                   GuardedFiles::quoted(object.name);
+        const bool kept = key == "material" || key == "particle_system" || key == "overlay" ||
+                          kind == "overlay_element" || Ogre::StringUtil::endsWith(key, "_program", false);
+        if (kept && !object.abstract && !object.name.empty())
+        {
+            const auto seen = here.emplace(std::make_pair(key, object.name), object.line);
+            if (!seen.second)
+                refuse(object, "the " + named + " is defined a second time in this script, first on line " +
+                                   std::to_string(seen.first->second));
+            const Ogre::String* first = firstFileOf(key, object.name, group);
+            if (first)
+                refuse(object, "the " + named + " is defined a second time; the first definition is in " +
+                                   (first->empty() ? Ogre::String("another script") : GuardedFiles::locatedFile(*first)));
+            if (kind == "overlay_element")
+                elementFiles[object.name] = object.file;
+        }
+        if (kind == "overlay" || kind == "overlay_element")
+            for (const Ogre::AbstractNodePtr& node : object.children)
+                if (node->type == Ogre::ANT_OBJECT)
+                    checkObject(static_cast<const Ogre::ObjectAbstractNode&>(*node), group, here);
+    }
+
+    // The file that defined `name` as a `kind` already (empty when the
+    // engine holds one but no file is known), or null when none did.
+    const Ogre::String* firstFileOf(const Ogre::String& kind, const Ogre::String& name, const Ogre::String& group)
+    {
+        if (kind == "material")
+        {
+            const Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(name, group);
+            return material ? &(found = material->getOrigin()) : nullptr;
+        }
+        if (kind == "particle_system")
+        {
+            const Ogre::ParticleSystem* system = Ogre::ParticleSystemManager::getSingleton().getTemplate(name);
+            return system ? &(found = system->getOrigin()) : nullptr;
+        }
+        if (kind == "overlay")
+        {
+            const Ogre::Overlay* overlay = Ogre::OverlayManager::getSingleton().getByName(name);
+            return overlay ? &(found = overlay->getOrigin()) : nullptr;
+        }
+        if (kind == "overlay_element" || kind == "template")
+        {
+            if (!Ogre::OverlayManager::getSingleton().hasOverlayElement(name, kind == "template"))
+                return nullptr;
+            const auto file = elementFiles.find(name);
+            return &(found = file == elementFiles.end() ? "" : file->second);
+        }
+        // A program, low-level or high-level.
+        Ogre::ResourcePtr program = Ogre::GpuProgramManager::getSingleton().getResourceByName(name, group);
+        if (!program)
+            program = Ogre::HighLevelGpuProgramManager::getSingleton().getResourceByName(name, group);
+        return program ? &(found = program->getOrigin()) : nullptr;
+    }
+
+    Ogre::String                          found;         // what firstFileOf points to
+    std::map<Ogre::String, Ogre::String>  elementFiles;  // overlay element name, its script
+};
+
 // The engine makes a statement an object when it ends in a block, "{ }";
 // one with a block before its end becomes a property, and the objects in
 // that block then have a property for their parent, which the engine's
@@ -779,7 +864,7 @@ public:
         return nullptr;   // the engine reads it
     }
 
-    bool postConversion(Ogre::ScriptCompiler*, const Ogre::AbstractNodeListPtr& nodes) override
+    bool postConversion(Ogre::ScriptCompiler* compiler, const Ogre::AbstractNodeListPtr& nodes) override
     {
         std::map<Ogre::String, Ogre::String> languages;   // of the programs this script makes
         for (const Ogre::AbstractNodePtr& node : *nodes)
@@ -791,6 +876,7 @@ public:
                     languages[object.name] = object.values.front()->getValue();
             }
         requireNamedParameters(*nodes, languages, "");
+        secondDefinitions.check(*nodes, compiler ? compiler->getResourceGroup() : Ogre::String());
         return true;
     }
 
@@ -799,6 +885,7 @@ private:
     std::set<Ogre::String>         imported;    // by it, directly or not
     std::map<Ogre::String, unsigned> importedAt; // the lines of its own imports
     InheritanceDepth               inheritanceDepth; // of every script read so far
+    SecondDefinitions              secondDefinitions; // names the engine keeps one of
 };
 }
 
@@ -897,3 +984,4 @@ void GuardedScripts::requireDefined(Defined kind, const Ogre::String& name, cons
                         ", which is missing or does not define it",
                     SOURCE);
 }
+

@@ -1,6 +1,7 @@
 #include "ExampleApplication.h"
 
 #include "ExampleFrameListener.h"
+#include "GuardedConfig.h"
 #include "GuardedFiles.h"
 #include "GuardedImages.h"
 #include "GuardedLog.h"
@@ -155,7 +156,10 @@ bool ExampleApplication::setup()
     // The engine's own log says nothing when its writes fail.
     if (!Ogre::LogManager::getSingletonPtr())
         log = std::make_unique<GuardedLog>("Ogre.log");
-    root = newRoot(pluginsPath, "ogre.cfg", "Ogre.log");
+    // The plug-ins are loaded here, not by the root, so that a line that
+    // loads none is named by its line.
+    root = newRoot("", "ogre.cfg", "Ogre.log");
+    GuardedConfig::loadPlugins(*root, pluginsPath);
     windowSystem::startLinkedPlugins();
     if (logWasShared)
         Ogre::LogManager::getSingleton().logWarning("Ogre.log was a link or a second name of another file: "
@@ -280,51 +284,44 @@ void ExampleApplication::createViewports()
 
 void ExampleApplication::setupResources()
 {
-    Ogre::ConfigFile config;
-    config.load(resourcePath + "resources.cfg", "\t:=", true);
-
-    Ogre::ConfigFile::SectionIterator sections = config.getSectionIterator();
-    while (sections.hasMoreElements())
+    // An unknown archive type and a location listed twice are named by
+    // their line.
+    const Ogre::String configuration = resourcePath + "resources.cfg";
+    for (const GuardedConfig::Location& entry : GuardedConfig::resourceLocationsOf(configuration, resourcePath))
     {
-        Ogre::String groupName = sections.peekNextKey();
-        Ogre::ConfigFile::SettingsMultiMap* settings = sections.getNext();
-        for (const auto& setting : *settings)
+        const Ogre::String& archiveType = entry.setting.key;
+        const Ogre::String& location = entry.path;
+        const Ogre::String where = GuardedConfig::where(configuration, entry.setting) + ": ";
+        if (!entry.problem.empty())
+            OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, where + entry.problem, "ExampleApplication::setupResources");
+        // The engine accepts a folder that is not there and fails much
+        // later on some resource; say what is wrong while it is clear.
+        std::error_code error;
+        const std::filesystem::file_type type = std::filesystem::status(location, error).type();
+        if (archiveType == "FileSystem" && type != std::filesystem::file_type::directory)
+            OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND,
+                        where + "the folder '" + GuardedFiles::quoted(location, LONGEST_QUOTED) +
+                            "' of resource group '" + GuardedFiles::quoted(entry.setting.section) + "' " +
+                            (type == std::filesystem::file_type::not_found ? "does not exist"
+                             : error ? "cannot be used: " + error.message()
+                                     : "is not a folder"),
+                        "ExampleApplication::setupResources");
+        // An archive file is read like any other: a pipe in its place
+        // would block the engine for ever.
+        GuardedFiles::requireNoSpecialFile(location);
+        // The engine's own message does not name the file the setting
+        // came from, and the bytes of a damaged file make it unreadable.
+        try
         {
-            const Ogre::String& archiveType = setting.first;
-            // Relative to resources.cfg's folder.
-            const Ogre::String location = std::filesystem::path(setting.second).is_relative()
-                                              ? resourcePath + setting.second
-                                              : setting.second;
-            // The engine accepts a folder that is not there and fails much
-            // later on some resource; say what is wrong while it is clear.
-            std::error_code error;
-            const std::filesystem::file_type type = std::filesystem::status(location, error).type();
-            if (archiveType == "FileSystem" && type != std::filesystem::file_type::directory)
-                OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND,
-                            "resources.cfg: the folder '" + GuardedFiles::quoted(location, LONGEST_QUOTED) +
-                                "' of resource group '" + GuardedFiles::quoted(groupName) + "' " +
-                                (type == std::filesystem::file_type::not_found ? "does not exist"
-                                 : error ? "cannot be used: " + error.message()
-                                         : "is not a folder"),
-                            "ExampleApplication::setupResources");
-            // An archive file is read like any other: a pipe in its place
-            // would block the engine for ever.
-            GuardedFiles::requireNoSpecialFile(location);
-            // The engine's own message does not name the file the setting
-            // came from, and the bytes of a damaged file make it unreadable.
-            try
-            {
-                Ogre::ResourceGroupManager::getSingleton().addResourceLocation(
-                    location, archiveType, groupName, false);
-            }
-            catch (const Ogre::Exception& e)
-            {
-                OGRE_EXCEPT(codeOf(e),
-                            "resources.cfg: cannot add '" + GuardedFiles::quoted(archiveType) + "=" +
-                                GuardedFiles::quoted(location) + "' to resource group '" + GuardedFiles::quoted(groupName) +
-                                "': " + GuardedFiles::quoted(e.getDescription(), LONGEST_QUOTED),
-                            "ExampleApplication::setupResources");
-            }
+            Ogre::ResourceGroupManager::getSingleton().addResourceLocation(location, archiveType,
+                                                                          entry.setting.section, false);
+        }
+        catch (const Ogre::Exception& e)
+        {
+            OGRE_EXCEPT(codeOf(e),
+                        where + "cannot add it to resource group '" + GuardedFiles::quoted(entry.setting.section) +
+                            "': " + GuardedFiles::quoted(e.getDescription(), LONGEST_QUOTED),
+                        "ExampleApplication::setupResources");
         }
     }
 }

@@ -4,7 +4,22 @@
 #include <Overlay/OgreOverlayElement.h>
 #include <Overlay/OgreOverlayManager.h>
 
+#include "GuardedFiles.h"
+#include "GuardedScripts.h"
+
 #include <algorithm>
+
+namespace
+{
+    // The bar's overlay, its elements, and the script of the "Bootstrap"
+    // resource group that defines them.
+    const char* const SCRIPT      = "loading.overlay";
+    const char* const OVERLAY     = "Core/LoadOverlay";
+    const char* const BAR         = "Core/LoadPanel/Bar";
+    const char* const PROGRESS    = "Core/LoadPanel/Bar/Progress";
+    const char* const COMMENT     = "Core/LoadPanel/Comment";
+    const char* const DESCRIPTION = "Core/LoadPanel/Description";
+}
 
 ExampleLoadingBar::ExampleLoadingBar()
     : window(nullptr),
@@ -35,19 +50,21 @@ void ExampleLoadingBar::start(Ogre::RenderWindow* window, unsigned short scriptG
     // The bar's own scripts are parsed before it listens, so they do not move it.
     Ogre::ResourceGroupManager::getSingleton().initialiseResourceGroup("Bootstrap");
 
+    // Each name is checked before it is used: a script that lacks one is
+    // named, where the engine would name only the element.
+    const Ogre::String script = GuardedFiles::locatedFile(SCRIPT);
+    GuardedScripts::requireDefined(GuardedScripts::Defined::OVERLAY, OVERLAY, script);
+    for (const char* element : {BAR, PROGRESS, COMMENT, DESCRIPTION})
+        GuardedScripts::requireDefined(GuardedScripts::Defined::OVERLAY_ELEMENT, element, script);
+
     Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
-    loadOverlay = overlays.getByName("Core/LoadOverlay");
-    if (!loadOverlay)
-    {
-        OGRE_EXCEPT(Ogre::Exception::ERR_ITEM_NOT_FOUND, "Cannot find loading overlay",
-                    "ExampleLoadingBar::start");
-    }
+    loadOverlay = overlays.getByName(OVERLAY);
     loadOverlay->show();
 
-    progressElement = overlays.getOverlayElement("Core/LoadPanel/Bar/Progress", false);
-    commentElement = overlays.getOverlayElement("Core/LoadPanel/Comment", false);
-    descriptionElement = overlays.getOverlayElement("Core/LoadPanel/Description", false);
-    barFullWidth = overlays.getOverlayElement("Core/LoadPanel/Bar", false)->getWidth();
+    progressElement = overlays.getOverlayElement(PROGRESS);
+    commentElement = overlays.getOverlayElement(COMMENT);
+    descriptionElement = overlays.getOverlayElement(DESCRIPTION);
+    barFullWidth = overlays.getOverlayElement(BAR)->getWidth();
 
     progressElement->setWidth(0);
 

@@ -27,8 +27,8 @@ cases=(
   "particle script garbage               | after  | garbage media/ship/jet.particle                          | JetEngineB"
   "sky box material missing              | after  | remove media/general/sky.material                        | Examples/MorningSkyBox"
   "sky box material garbage              | after  | garbage media/general/sky.material                       | Examples/MorningSkyBox"
-  "loading overlay missing               | after  | remove media/bootstrap/loading.overlay                   | loading overlay"
-  "loading overlay garbage               | after  | garbage media/bootstrap/loading.overlay                  | loading overlay"
+  "loading overlay missing               | after  | remove media/bootstrap/loading.overlay                   | The overlay Core/LoadOverlay is defined by no script: the program needs it from loading.overlay"
+  "loading overlay garbage               | after  | garbage media/bootstrap/loading.overlay                  | The overlay Core/LoadOverlay is defined by no script: the program needs it from media/bootstrap/loading.overlay"
   "terrain.cfg missing                   | after  | remove media/terrain/terrain.cfg                         | terrain.cfg"
   "terrain.cfg garbage                   | after  | garbage media/terrain/terrain.cfg                        | terrain.cfg"
   "heightmap that is not an image        | after  | heightmap_not_an_image                                   | terrain_height.png"
@@ -97,9 +97,26 @@ cases=(
   "particle systems 100 deep              | after  | particle_chain 100                                             | jet.particle line 94: Chain33 inherits through more than 32 levels"
   "font of a reversed code-point range    | after  | edit media/bootstrap/loading.fontdef 's/^\( *code_points\).*/\1 126-33/' | loading.fontdef line 8: code_points 126-33: the range is reversed"
   # Faults found inside the engine, whose own message names no file.
-  "font file that is not a font           | after  | garbage media/bootstrap/DejaVuSans.ttf                         | media/bootstrap/DejaVuSans.ttf"
+  "font file that is not a font           | after  | garbage media/bootstrap/DejaVuSans.ttf                         | media/bootstrap/DejaVuSans.ttf, for the Font Vorlan/LoadFont that media/bootstrap/loading.fontdef defines"
   "zip entry of a gigabyte                | after  | zip_entry bomb.material 1024                                   | archive.zip: bomb.material holds 1024.0 MB, more than the 1.0 MB allowed"
   "emitter of a type there is not         | after  | edit media/ship/jet.particle '18s/emitter Point/emitter Nowhere/' | The script being read was media/ship/jet.particle"
+  # A name the program asks for that no script defines: the name and the
+  # script expected to define it.
+  "loading bar element missing            | after  | edit media/bootstrap/loading.overlay 's/Core.LoadPanel.Comment/Core\/Other/' | The overlay element Core/LoadPanel/Comment is defined by no script: the program needs it from media/bootstrap/loading.overlay"
+  # A name defined twice: both scripts, the second with its line (of two
+  # scripts in one folder, either may be read first).
+  "material defined in two scripts        | after  | second_script media/general/sky.material media/sky/sky2.material 's/MorningSkyBox\//Other\//' | sky2.material line 29: the material Examples/MorningSkyBox is defined a second time; the first definition is in media/general/sky.material"
+  "overlay defined in two scripts         | after  | second_script media/bootstrap/loading.overlay media/general/load2.overlay 's/Core.LoadPanel/Other/' | load2.overlay line 5: the overlay Core/LoadOverlay is defined a second time; the first definition is in media/bootstrap/loading.overlay"
+  "overlay element defined in two scripts | after  | second_script media/bootstrap/loading.overlay media/general/load2.overlay 's/Core.LoadOverlay/Other/' | load2.overlay line 9: the overlay element Core/LoadPanel is defined a second time; the first definition is in media/bootstrap/loading.overlay"
+  "particle system defined in two scripts | after  | second_script media/ship/jet.particle media/ship/jet2.particle '' | line 7: the particle_system JetEngineB is defined a second time; the first definition is in media/ship/jet"
+  "material defined twice in one script   | after  | sed -n '/^material/,\$p' \$VORLAN_RUN_DIR/media/general/sky.material | append media/general/sky.material | sky.material line 56: the material Examples/MorningSkyBox is defined a second time in this script, first on line 29"
+  # A bad line of plugins.cfg or resources.cfg: the file and its line.
+  "plugins.cfg: a library that is no plug-in | before | first_line plugins.cfg Plugin=/lib/x86_64-linux-gnu/libz.so.1 | plugins.cfg line 1: Plugin=/lib/x86_64-linux-gnu/libz.so.1: the library is no engine plug-in"
+  "plugins.cfg: a library that is not there | before | first_line plugins.cfg Plugin=/nowhere/Plugin_Gone      | plugins.cfg line 1: Plugin=/nowhere/Plugin_Gone: the plug-in cannot be loaded"
+  "plugins.cfg: the program itself        | before | ln -s VorlanDemo self.so; first_line plugins.cfg Plugin=./self.so | plugins.cfg line 1: Plugin=./self.so: the plug-in cannot be loaded"
+  "plugins.cfg: a plug-in listed twice    | before | first_line plugins.cfg Plugin=Plugin_TerrainSceneManager.so | Plugin=Plugin_TerrainSceneManager.so: the plug-in is listed twice, first on line 1"
+  "resources.cfg: a location listed twice | before | first_line resources.cfg '[General]' FileSystem=media/sky/ | FileSystem=media/sky: the location is listed twice in group General, first on line 2"
+  "resources.cfg: an unknown archive type | before | first_line resources.cfg '[General]' Zap=media/sky  | resources.cfg line 2: Zap=media/sky: there is no archive type Zap"
 )
 
 long_path() {

@@ -297,3 +297,14 @@ particle_chain() {
     for level in $(seq 1 "$1"); do echo "particle_system Chain$level : Chain$((level - 1)) { }"; done; } |
     append media/ship/jet.particle
 }
+
+# A second script made from the run directory's FROM, edited by the sed
+# script given: second_script FROM TO SED-SCRIPT.
+second_script() { sed "$3" "$VORLAN_RUN_DIR/$1" | replace "$2"; }
+
+# Lines put before the first of a file: first_line FILE LINE...
+first_line() {
+  local file="$1"
+  shift
+  { printf '%s\n' "$@"; cat "$VORLAN_RUN_DIR/$file"; } | replace "$file"
+}

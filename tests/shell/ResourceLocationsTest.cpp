@@ -97,8 +97,6 @@ INSTANTIATE_TEST_SUITE_P(Table, ResourceLocations, testing::Values(
          {{"G", {"b", "d", "c", "a"}}}},
     Case{"three-separators-and-trimming", "[G]\nProbeA\t a \nProbeA : b\nProbeA= c\n",
          {"ProbeA a", "ProbeA b", "ProbeA c"}, {{"G", {"a", "b", "c"}}}},
-    Case{"duplicate-in-one-section", "[G]\nProbeA=a\nProbeA=a\n", {"ProbeA a"},
-         {{"G", {"a", "a"}}}},
     Case{"same-folder-in-two-groups", "[G1]\nProbeA=a\n[G2]\nProbeA=a\n", {"ProbeA a"},
          {{"G1", {"a"}}, {"G2", {"a"}}}}
 ), [](const testing::TestParamInfo<Case>& info) {
@@ -115,6 +113,8 @@ TEST(ResourceLocationsBadFile, EachFailureIsAnEngineException)
         {"missing file",         "",                              false, "resources.cfg"},
         {"unknown archive type", "[G]\nNoSuchArchive=a\n",        true,  "NoSuchArchive"},
         {"missing folder",       "[G]\nFileSystem=no/such/dir\n", true,  "no/such/dir"},
+        {"folder listed twice",  "[G]\nFileSystem=a\nFileSystem=./a/\n", true,
+         "resources.cfg line 3: FileSystem=./a/: the location is listed twice in group G, first on line 2"},
     };
     for (const BadCase& c : cases)
     {
