@@ -16,6 +16,9 @@ const ERROR_CAPTION = 'An exception has occured!';
 // SwiftShader draws a frame in a few hundred milliseconds; start-up
 // (the media, the terrain, the shaders) takes tens of seconds.
 const START_UP_SECONDS = 240;
+// A band of textured ground varies by about 0.023 in SwiftShader's
+// pictures; a plain fill (the canvas cleared, a texture missing) by none.
+const TEXTURED_SPREAD = 0.01;
 
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
 
@@ -131,7 +134,7 @@ function expect(condition, message) {
       await page.screenshot({path: shot});
       const sky = bandColour(shot, 0, 120), ground = bandColour(shot, 480, 120);
       expect(sky.b > sky.r && sky.b > 0.3, `the top is no sky: ${JSON.stringify(sky)}`);
-      expect(ground.spread > 0.02, `the bottom is flat: ${JSON.stringify(ground)}`);
+      expect(ground.spread > TEXTURED_SPREAD, `the bottom is flat: ${JSON.stringify(ground)}`);
       expect(Math.abs(ground.b - sky.b) > 0.05, 'sky and ground have the same colour');
       expect(/\d/.test(await caption(page, 'Vorlan/Hud/Speed')), 'the HUD shows no speed');
     });
@@ -170,7 +173,7 @@ function expect(condition, message) {
       fs.writeFileSync(shot, Buffer.from(await page.evaluate(
         () => Array.from(Module.FS.readFile('screenshot_1.png')))));
       const sky = bandColour(shot, 0, 120), ground = bandColour(shot, 480, 120);
-      expect(sky.b > 0.3 && ground.spread > 0.02, `the picture is blank: ${JSON.stringify({sky, ground})}`);
+      expect(sky.b > 0.3 && ground.spread > TEXTURED_SPREAD, `the picture is blank: ${JSON.stringify({sky, ground})}`);
     });
     await page.close();
     server.close();
