@@ -5,7 +5,6 @@
 #include "GuardedFiles.h"
 #include "GuardedImages.h"
 #include "GuardedLog.h"
-#include "GuardedPrograms.h"
 #include "GuardedScripts.h"
 #include "GuardedVideoMode.h"
 #include "InputLimits.h"
@@ -188,7 +187,6 @@ bool ExampleApplication::setup()
 
     createScene();
     GuardedImages::requireNoneRefused();
-    GuardedPrograms::requireAllCompiled();
     createFrameListener();
     // Scripts that drive the program wait for this line before they send
     // it input.
