@@ -6,7 +6,8 @@
 #   label             how its messages begin ("windows build", ...)
 #   cache             the cache folder
 #   compiler_version  the cross compiler's name and version
-# and gets `deps`, the ;-list of the prefixes of what it built or found.
+# and gets `deps`, the ;-list of the prefixes of what it built or found,
+# and the two steps every cross build takes after it (at the end).
 
 # The version apt would fetch of a Debian source package.
 source_version() {
@@ -44,4 +45,26 @@ build_dependency() {
     echo "$label: $key built in $((SECONDS - started)) s"
   fi
   deps="${deps:+$deps;}$prefix"
+}
+
+# build_native_mediagen: builds the media generator natively in build/
+# (the media are the same files on every platform) and sets `mediagen` to
+# its path. The sourcing script sets `here` and `jobs`.
+build_native_mediagen() {
+  local native="$here/build"
+  if [ ! -e "$native/CMakeCache.txt" ]; then
+    cmake -S "$here" -B "$native" >/dev/null
+  fi
+  cmake --build "$native" --target mediagen -j "$jobs" >/dev/null
+  mediagen="$native/tools/mediagen/mediagen"
+}
+
+# forget_dependencies_if_changed BUILD: a build folder remembers where it
+# found the dependencies; after one of them changed, it has to look again.
+forget_dependencies_if_changed() {
+  mkdir -p "$1"
+  if [ "$(cat "$1/dependencies.txt" 2>/dev/null)" != "$deps" ]; then
+    rm -f "$1/CMakeCache.txt"
+    echo "$deps" >"$1/dependencies.txt"
+  fi
 }

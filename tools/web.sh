@@ -139,26 +139,14 @@ exec 9>&-
 
 [ "${VORLAN_WEB_DEPS_ONLY:-}" = 1 ] && exit 0
 
-# The media are the same files as on the desktop: a native build of the
-# media generator writes them.
-native="$here/build"
-if [ ! -e "$native/CMakeCache.txt" ]; then
-  cmake -S "$here" -B "$native" >/dev/null
-fi
-cmake --build "$native" --target mediagen -j "$jobs" >/dev/null
+build_native_mediagen
 
 echo "web build: the page, into $build/page"
-# The build folder remembers where it found the dependencies: after one of
-# them changed, it has to look again.
-mkdir -p "$build"
-if [ "$(cat "$build/dependencies.txt" 2>/dev/null)" != "$deps" ]; then
-  rm -f "$build/CMakeCache.txt"
-  echo "$deps" >"$build/dependencies.txt"
-fi
+forget_dependencies_if_changed "$build"
 ogre_prefix="$(echo "$deps" | tr ';' '\n' | grep "/ogre-")"
 emcmake cmake -S "$here" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$deps" -DCMAKE_FIND_ROOT_PATH="$deps" \
-  -DVORLAN_NATIVE_MEDIAGEN="$native/tools/mediagen/mediagen" \
+  -DVORLAN_NATIVE_MEDIAGEN="$mediagen" \
   -DVORLAN_WEB_ENGINE_MEDIA="$ogre_prefix/media" \
   "${launcher[@]}" >"$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; exit 1; }
 cmake --build "$build" --target VorlanDemo -j "$jobs"

@@ -188,25 +188,13 @@ exec 9>&-
 
 [ "${VORLAN_WINDOWS_DEPS_ONLY:-}" = 1 ] && exit 0
 
-# The media are the same files on both platforms: a native build of the
-# media generator writes them.
-native="$here/build"
-if [ ! -e "$native/CMakeCache.txt" ]; then
-  cmake -S "$here" -B "$native" >/dev/null
-fi
-cmake --build "$native" --target mediagen -j "$jobs" >/dev/null
+build_native_mediagen
 
 echo "windows build: the demo, into $build"
-# The build folder remembers where it found the dependencies: after one of
-# them changed, it has to look again.
-mkdir -p "$build"
-if [ "$(cat "$build/dependencies.txt" 2>/dev/null)" != "$deps" ]; then
-  rm -f "$build/CMakeCache.txt"
-  echo "$deps" >"$build/dependencies.txt"
-fi
+forget_dependencies_if_changed "$build"
 cmake -S "$here" -B "$build" -G "Unix Makefiles" \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DVORLAN_WINDOWS_DEPS="$deps" \
-  -DVORLAN_NATIVE_MEDIAGEN="$native/tools/mediagen/mediagen" \
+  -DVORLAN_NATIVE_MEDIAGEN="$mediagen" \
   "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 
