@@ -112,8 +112,9 @@ for entry in "${cases[@]}"; do
 done
 echo
 echo "pixels: the window's pixels over 800 x 600's"
-# A world whose prepared data did not fit was prepared at start: its start
-# is then no figure of the loaded case.
+# A world prepared at start: the demo's own (too small to gain from
+# prepared data), or a bigger one whose data did not fit, whose start is
+# then no figure of the loaded case.
 for entry in "${cases[@]}"; do
   IFS=: read -r name window size <<<"$entry"
   refused="$(grep -h "the terrain is prepared from its heights" "$out/$name"-[0-9]*.log 2>/dev/null | head -1 || true)"

@@ -158,6 +158,7 @@ TEST(MediaGenerator, biggerTerrainIsTheDemosMadeFiner)
         difference += std::abs(int(std::uint8_t(texture[at])) - int(std::uint8_t(finer[at])));
     EXPECT_LT(difference / texture.size(), 4.0) << "mean difference of a byte, of 255";
     EXPECT_TRUE(fs::is_regular_file(bigger / "terrain_height.prepared"));
+    EXPECT_FALSE(fs::exists(demo / "terrain_height.prepared")) << "the demo's page starts quicker from its heights";
 
     for (const char* size : {"1000", "33", "x"})
         EXPECT_NE(0, std::system((mediagen + size + " 2>/dev/null").c_str())) << size;

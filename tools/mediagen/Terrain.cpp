@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -36,6 +37,7 @@ namespace
                                          // still show on screen
 
     const int   textureSize   = 1024;    // world texture, drawn over the whole terrain
+    const int   smallestPreparedPage = 1025;  // vertices a side from which prepared data pays
     const int   detailSize    = 256;     // detail texture, tiled
 
     const std::uint32_t shapeSeed = 4211;
@@ -307,7 +309,12 @@ void writeTerrain(const std::string& folder, int pageSize)
     heights = std::vector<float>();
     writeDescription(folder + "/terrain.cfg", pageSize, textureScale);
     writeDetailTexture(folder + "/terrain_detail.png");
-    writePreparedTerrain(folder + "/terrain.cfg");
+    // A small page is derived from its heights quicker than its prepared
+    // data is read back, and with less memory held at the peak.
+    if (pageSize >= smallestPreparedPage)
+        writePreparedTerrain(folder + "/terrain.cfg");
+    else
+        std::filesystem::remove(folder + "/terrain_height.prepared");
 }
 
 // Prepares the terrain as the terrain plug-in would at start, from the
