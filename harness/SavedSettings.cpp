@@ -1,6 +1,7 @@
 #include "SavedSettings.h"
 
 #include "GuardedVideoMode.h"
+#include "platform/WindowSystem.h"
 
 #include <Ogre.h>
 
@@ -17,11 +18,19 @@ Ogre::RenderWindow* openSavedWindow(Ogre::Root& root, const WindowRequest& reque
     for (const auto& option : request.options)
         renderer->setConfigOption(option.first, option.second);
 
+    Ogre::RenderWindow* window = nullptr;
     if (request.width == 0)
     {
         requireUsableVideoMode(root);
-        return root.initialise(true, request.title);
+        window = root.initialise(true, request.title);
     }
-    root.initialise(false);
-    return root.createRenderWindow(request.title, request.width, request.height, false);
+    else
+    {
+        root.initialise(false);
+        window = root.createRenderWindow(request.title, request.width, request.height, false);
+    }
+    // As the demo's window: in a browser that is where the window takes the
+    // canvas's size and the shader generator starts.
+    windowSystem::connectWindowEvents(window);
+    return window;
 }

@@ -41,6 +41,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -244,25 +245,39 @@ FrameRecord renderFrame(Ogre::Root& root, Ogre::RenderWindow& window, Ogre::Real
 // engine, so the frame has every per-frame cost of the engine and the
 // window (clear, overlay pass, buffer swap, window events) and nothing to
 // draw. The flight listener is not registered meanwhile, so the ship waits.
-void measureFloor(BenchmarkedDemo& demo, Results& results)
+class FloorFrames
 {
-    Ogre::Root& root = *demo.engine();
-    Ogre::RenderWindow& window = *demo.renderWindow();
-    Ogre::Viewport* viewport = window.getViewport(0);
-    Ogre::Camera* flightCamera = viewport->getCamera();
+public:
+    explicit FloorFrames(BenchmarkedDemo& demo) : demo(demo)
+    {
+        Ogre::Viewport* viewport = demo.renderWindow()->getViewport(0);
+        flightCamera = viewport->getCamera();
+        empty = demo.engine()->createSceneManager("DefaultSceneManager", "EmptyScene");
+        Ogre::Camera* emptyCamera = empty->createCamera("EmptyCamera");
+        emptyCamera->setNearClipDistance(5);
+        emptyCamera->setAspectRatio(flightCamera->getAspectRatio());
+        viewport->setCamera(emptyCamera);
+    }
+    ~FloorFrames()
+    {
+        demo.renderWindow()->getViewport(0)->setCamera(flightCamera);
+        demo.engine()->destroySceneManager(empty);
+    }
 
-    Ogre::SceneManager* empty = root.createSceneManager("DefaultSceneManager", "EmptyScene");
-    Ogre::Camera* emptyCamera = empty->createCamera("EmptyCamera");
-    emptyCamera->setNearClipDistance(5);
-    emptyCamera->setAspectRatio(flightCamera->getAspectRatio());
-    viewport->setCamera(emptyCamera);
+    // False once the floor has all its frames.
+    bool frame(Results& results)
+    {
+        if (results.floor.size() >= FLOOR_FRAMES)
+            return false;
+        results.floor.push_back(renderFrame(*demo.engine(), *demo.renderWindow(), FLOOR_STEP, -1));
+        return true;
+    }
 
-    for (int frame = 0; frame < FLOOR_FRAMES; ++frame)
-        results.floor.push_back(renderFrame(root, window, FLOOR_STEP, -1));
-
-    viewport->setCamera(flightCamera);
-    root.destroySceneManager(empty);
-}
+private:
+    BenchmarkedDemo&     demo;
+    Ogre::Camera*        flightCamera;   // the viewport's camera before and after
+    Ogre::SceneManager*  empty;
+};
 
 // The recorded flight, replayed by the listener's flight tape with the
 // file's time steps. Root::renderOneFrame(step) hands every frame listener
@@ -272,28 +287,30 @@ void measureFloor(BenchmarkedDemo& demo, Results& results)
 // camera and the jet move the same way in every run, however long a frame
 // took, and with the C library's generator seeded the same, every run
 // renders the same frames. Frame times are measured around it.
-void fly(BenchmarkedDemo& demo, const FlightRecording& flight, Ogre::Real seconds,
-         const std::string& screenshotFolder, bool trace, Results& results)
+class FlightFrames
 {
-    Ogre::Root& root = *demo.engine();
-    Ogre::RenderWindow& window = *demo.renderWindow();
-    VorlanFlyCharacter& ship = *demo.ship();
-    TimedFlight timed(*demo.listener());
-    root.addFrameListener(&timed);
-    demo.listener()->tape.replay(flight);
-
-    size_t nextShot = 0;
-    int nextTrace = 0;
-    Ogre::Real elapsed = 0;   // summed as the recording's own clock did
-    for (const FlightRecording::Frame& frame : flight.frames)
+public:
+    FlightFrames(BenchmarkedDemo& demo, const FlightRecording& flight, Ogre::Real seconds,
+                 const std::string& screenshotFolder, bool trace)
+        : demo(demo), flight(flight), seconds(seconds), screenshotFolder(screenshotFolder), trace(trace),
+          timed(*demo.listener())
     {
-        // Frames up to the one that ends nearest to `seconds`.
-        if (elapsed + frame.seconds / 2 > seconds)
-            break;
+        demo.engine()->addFrameListener(&timed);
+        demo.listener()->tape.replay(flight);
+    }
+
+    // False once the flight is flown: up to the frame that ends nearest to
+    // `seconds`.
+    bool frame(Results& results)
+    {
+        if (next == flight.frames.size() || elapsed + flight.frames[next].seconds / 2 > seconds)
+            return false;
+        const FlightRecording::Frame& frame = flight.frames[next++];
         const Ogre::Real now = elapsed;
         const int stretch = static_cast<int>(elapsed / STRETCH_SECONDS);
         elapsed += frame.seconds;
-        results.flight.push_back(renderFrame(root, window, frame.seconds, stretch));
+        results.flight.push_back(renderFrame(*demo.engine(), *demo.renderWindow(), frame.seconds, stretch));
+        const VorlanFlyCharacter& ship = *demo.ship();
         if (ship.mainNode->getPosition().y > ship.position.y)
             ++results.liftedFrames;
 
@@ -301,7 +318,7 @@ void fly(BenchmarkedDemo& demo, const FlightRecording& flight, Ogre::Real second
         {
             char name[64];
             std::snprintf(name, sizeof name, "flight_%04.1fs.png", SCREENSHOT_TIMES[nextShot++]);
-            window.writeContentsToFile((fs::path(screenshotFolder) / name).string());
+            demo.renderWindow()->writeContentsToFile((fs::path(screenshotFolder) / name).string());
             results.flight.pop_back();  // the read-back is no part of the frame
         }
         if (trace && now >= nextTrace)
@@ -311,23 +328,41 @@ void fly(BenchmarkedDemo& demo, const FlightRecording& flight, Ogre::Real second
                         results.liftedFrames);
             ++nextTrace;
         }
+        return true;
     }
-    root.removeFrameListener(&timed);
-    demo.listener()->tape.stop();
-    results.stepSeconds = timed.stepSeconds;
 
-    // The same step again and again without a frame between: what it costs
-    // when its code and data stay in the processor's caches. A zero time
-    // step leaves the ship where it is.
-    Ogre::FrameEvent still;
-    still.timeSinceLastEvent = still.timeSinceLastFrame = 0;
-    const int repeats = 2000;
-    const Clock::time_point before = Clock::now();
-    for (int i = 0; i < repeats; ++i)
-        demo.listener()->frameStarted(still);
-    results.warmStepSeconds = secondsBetween(before, Clock::now()) / repeats;
-    results.shipAtEnd = ship.mainNode->getPosition();
-}
+    // The listener back on its own, and the step measured with warm caches.
+    void end(Results& results)
+    {
+        demo.engine()->removeFrameListener(&timed);
+        demo.listener()->tape.stop();
+        results.stepSeconds = timed.stepSeconds;
+
+        // The same step again and again without a frame between: what it
+        // costs when its code and data stay in the processor's caches. A
+        // zero time step leaves the ship where it is.
+        Ogre::FrameEvent still;
+        still.timeSinceLastEvent = still.timeSinceLastFrame = 0;
+        const int repeats = 2000;
+        const Clock::time_point before = Clock::now();
+        for (int i = 0; i < repeats; ++i)
+            demo.listener()->frameStarted(still);
+        results.warmStepSeconds = secondsBetween(before, Clock::now()) / repeats;
+        results.shipAtEnd = demo.ship()->mainNode->getPosition();
+    }
+
+private:
+    BenchmarkedDemo&        demo;
+    const FlightRecording&  flight;
+    const Ogre::Real        seconds;             // simulated seconds to fly
+    const std::string       screenshotFolder;    // empty: no screenshots
+    const bool              trace;
+    TimedFlight             timed;
+    size_t                  next = 0;            // the recording's next frame
+    Ogre::Real              elapsed = 0;         // summed as the recording's own clock did
+    size_t                  nextShot = 0;
+    int                     nextTrace = 0;
+};
 
 std::vector<double> secondsOf(const std::vector<FrameRecord>& frames, double FrameRecord::*which = &FrameRecord::seconds)
 {
@@ -418,11 +453,12 @@ void report(const BenchmarkedDemo& demo, const Results& results, const Ogre::Str
                 "\"cpu_ms_median\": %.3f, \"triangles\": %.0f, \"batches\": %.1f, \"step_us\": %.2f, "
                 "\"peak_rss_mb\": %.1f, "
                 "\"step_us_warm\": %.2f, \"first_frame_s\": %.3f, \"frames\": %zu, \"lifted_frames\": %zu, "
-                "\"render_system\": \"%s\"}\n",
+                "\"seconds_flown\": %.3f, \"ship_end\": [%.4f, %.4f, %.4f], \"render_system\": \"%s\"}\n",
                 results.startup, s.resources, terrain, flightMedian, p95, fps, floorMedian, ratio, cpuMedian, mean(triangles),
                 mean(batches), stepMicroseconds, results.peakMegabytes, results.warmStepSeconds * 1e6,
                 results.firstFrame, results.flight.size(),
-                results.liftedFrames, renderer->getName().c_str());
+                results.liftedFrames, flown, results.shipAtEnd.x, results.shipAtEnd.y, results.shipAtEnd.z,
+                renderer->getName().c_str());
 }
 
 struct Options
@@ -479,54 +515,105 @@ Options readOptions(int argc, char** argv)
         fs::create_directories(options.screenshotFolder);
     return options;
 }
-}
 
-int main(int argc, char** argv)
+// One run of the benchmark, a frame at a time: the demo's first frame, the
+// floor, then the flight. All of it lives on the heap: in a browser the
+// frames come after main has returned.
+class BenchmarkRun
 {
-    Results results;
-    results.processToMain = secondsSinceProcessStart();
-    std::string work;
-    try
+public:
+    BenchmarkRun(const Options& options, double processToMain)
+        : options(options), flight(FlightFile::read(options.flightFile)),
+          // A workspace of its own for each run: the benchmark's Ogre.log
+          // and render settings leave the user's alone, and runs side by
+          // side never meet.
+          workspace("flight-benchmark")
     {
-        Options options = readOptions(argc, argv);
-        const FlightRecording flight = FlightFile::read(options.flightFile);
-        if (options.seconds == 0)
-            options.seconds = flight.seconds();
-        // A workspace of its own for each run: the benchmark's Ogre.log and
-        // render settings leave the user's alone, and runs side by side never meet.
-        TestWorkspace workspace("flight-benchmark");
-        work = workspace.path();
+        if (this->options.seconds == 0)
+            this->options.seconds = flight.seconds();
+        results.processToMain = processToMain;
+    }
+
+    const std::string& folder() const { return workspace.path(); }
+
+    void start()
+    {
         // Particle emitters draw from the C library's generator.
         std::srand(1);
+        // The engine's log goes to Ogre.log only, not to the console as well.
+        logs = std::make_unique<Ogre::LogManager>();
+        logs->createLog("Ogre.log", true, false, false);
+        demo = std::make_unique<BenchmarkedDemo>();
+        demo->start(options.width, options.height, options.terrainFolder);
+    }
+
+    // Renders the run's next frame; false once the run is over.
+    bool frame()
+    {
+        if (!firstFrameDone)
         {
-            // The engine's log goes to Ogre.log only, not to the console as well.
-            Ogre::LogManager logs;
-            logs.createLog("Ogre.log", true, false, false);
-
-            BenchmarkedDemo demo;
-            demo.start(options.width, options.height, options.terrainFolder);
-
             // 1. The demo's first frame, with its own listener as it runs in the demo.
             const Clock::time_point firstFrameStart = Clock::now();
-            demo.engine()->renderOneFrame(0);
+            demo->engine()->renderOneFrame(0);
             results.firstFrame = secondsBetween(firstFrameStart, Clock::now());
             results.startup = secondsSinceProcessStart();
             results.startupMegabytes = residentMemory().peakMegabytes;
-
+            firstFrameDone = true;
             // 2. The floor, then 3. the flight, with the listener fed and timed.
-            demo.engine()->removeFrameListener(demo.listener());
-            measureFloor(demo, results);
-            fly(demo, flight, options.seconds, options.screenshotFolder, options.trace, results);
-            demo.engine()->addFrameListener(demo.listener());
-
-            results.peakMegabytes = residentMemory().peakMegabytes;
-            report(demo, results, options.flightFile, options.seconds);
+            demo->engine()->removeFrameListener(demo->listener());
+            floor = std::make_unique<FloorFrames>(*demo);
         }
+        if (floor)
+        {
+            if (floor->frame(results))
+                return true;
+            floor.reset();
+            flying = std::make_unique<FlightFrames>(*demo, flight, options.seconds, options.screenshotFolder,
+                                                    options.trace);
+        }
+        if (flying->frame(results))
+            return true;
+        flying->end(results);
+        flying.reset();
+        demo->engine()->addFrameListener(demo->listener());
+        return false;
+    }
+
+    // The report; then the demo and the engine's log go, and the log is
+    // kept where --log says.
+    void finish()
+    {
+        results.peakMegabytes = residentMemory().peakMegabytes;
+        report(*demo, results, options.flightFile, options.seconds);
+        demo.reset();
+        logs.reset();
         if (!options.logFile.empty())
-            fs::copy_file(fs::path(work) / "Ogre.log", options.logFile, fs::copy_options::overwrite_existing);
-        fs::current_path(VORLAN_TEST_WORK_DIR);
-        fs::remove_all(work);
-        return 0;
+            fs::copy_file(fs::path(workspace.path()) / "Ogre.log", options.logFile,
+                          fs::copy_options::overwrite_existing);
+    }
+
+private:
+    Options                                options;
+    const FlightRecording                  flight;
+    TestWorkspace                          workspace;
+    std::unique_ptr<Ogre::LogManager>      logs;      // outlives the demo
+    std::unique_ptr<BenchmarkedDemo>       demo;
+    std::unique_ptr<FloorFrames>           floor;     // while the floor is measured
+    std::unique_ptr<FlightFrames>          flying;    // while the flight is flown
+    bool                                   firstFrameDone = false;
+    Results                                results;
+};
+
+std::unique_ptr<BenchmarkRun> run;
+int exitCode = 1;
+
+// What went wrong, on standard error; the run's folder, with the engine's
+// log, is kept for a look.
+void fail(std::exception_ptr error)
+{
+    try
+    {
+        std::rethrow_exception(error);
     }
     catch (const Ogre::Exception& e)
     {
@@ -536,7 +623,60 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "flight_benchmark: %s\n", e.what());
     }
-    if (!work.empty())
-        std::fprintf(stderr, "flight_benchmark: the engine's log is %s/Ogre.log\n", work.c_str());
-    return 1;
+    catch (...)
+    {
+        std::fprintf(stderr, "flight_benchmark: an unknown error ended the run\n");
+    }
+    if (run)
+    {
+        std::fprintf(stderr, "flight_benchmark: the engine's log is %s/Ogre.log\n", run->folder().c_str());
+        run.reset();
+    }
+    exitCode = 1;
+}
+}
+
+int main(int argc, char** argv)
+{
+    const double processToMain = secondsSinceProcessStart();
+    try
+    {
+        run = std::make_unique<BenchmarkRun>(readOptions(argc, argv), processToMain);
+        run->start();
+    }
+    catch (...)
+    {
+        fail(std::current_exception());
+        return exitCode;
+    }
+    runFrames(
+        [] {
+            try
+            {
+                return run->frame();
+            }
+            catch (...)
+            {
+                fail(std::current_exception());
+                return false;
+            }
+        },
+        [] {
+            if (!run)
+                return;
+            try
+            {
+                run->finish();
+                const std::string folder = run->folder();
+                run.reset();
+                fs::current_path(VORLAN_TEST_WORK_DIR);
+                fs::remove_all(folder);
+                exitCode = 0;
+            }
+            catch (...)
+            {
+                fail(std::current_exception());
+            }
+        });
+    return exitCode;
 }

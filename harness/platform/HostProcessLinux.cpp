@@ -61,3 +61,10 @@ void linkRunDirectoryEntry(const std::filesystem::path& entry, const std::filesy
 {
     std::filesystem::create_symlink(entry, link);
 }
+
+void runFrames(std::function<bool()> frame, std::function<void()> done)
+{
+    while (frame())
+        continue;
+    done();
+}

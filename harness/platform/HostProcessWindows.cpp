@@ -78,3 +78,10 @@ void linkRunDirectoryEntry(const std::filesystem::path& entry, const std::filesy
     else if (!GetModuleHandleW(entry.filename().c_str()))
         fs::create_hard_link(entry, link);
 }
+
+void runFrames(std::function<bool()> frame, std::function<void()> done)
+{
+    while (frame())
+        continue;
+    done();
+}
