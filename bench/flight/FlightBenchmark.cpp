@@ -207,8 +207,8 @@ private:
 
 struct FrameRecord
 {
-    double      seconds;                          // wall time of the whole frame
-    double      cpuSeconds;                       // processor time of all the process's threads
+    double      seconds;                          // wall time of the whole frame (FrameClock)
+    double      cpuSeconds;                       // processor time of all the process's threads in it
     size_t      triangles;
     size_t      batches;
     int         stretch;                          // the flight's stretch of STRETCH_SECONDS, or -1 for the floor
@@ -228,17 +228,47 @@ struct Results
     double startupMegabytes = 0;                  // peak memory at the first frame
 };
 
-FrameRecord renderFrame(Ogre::Root& root, Ogre::RenderWindow& window, Ogre::Real step, int stretch)
+// Renders the frames and times each from its start to the next call for
+// a frame: the desktop's loop calls at once, and a browser shows the
+// frame's picture after it has returned and before its next animation
+// frame, so there the time is what the picture took to be shown.
+class FrameClock
 {
-    const double cpuBefore = processorSeconds();
-    const Clock::time_point before = Clock::now();
-    if (!root.renderOneFrame(step))
-        throw std::runtime_error("a frame listener ended the loop");
-    const double seconds = secondsBetween(before, Clock::now());
-    const double cpuSeconds = processorSeconds() - cpuBefore;
-    const Ogre::RenderTarget::FrameStats& stats = window.getStatistics();
-    return {seconds, cpuSeconds, stats.triangleCount, stats.batchCount, stretch};
-}
+public:
+    void render(Ogre::Root& root, Ogre::RenderWindow& window, Ogre::Real step, int stretch,
+                std::vector<FrameRecord>& frames)
+    {
+        open = &frames;
+        cpuStart = processorSeconds();
+        start = Clock::now();
+        if (!root.renderOneFrame(step))
+            throw std::runtime_error("a frame listener ended the loop");
+        const Ogre::RenderTarget::FrameStats& stats = window.getStatistics();
+        frames.push_back({0, 0, stats.triangleCount, stats.batchCount, stretch});
+    }
+
+    // The frame rendered last is no part of the figures (a read-back follows it).
+    void discard()
+    {
+        open->pop_back();
+        open = nullptr;
+    }
+
+    // Ends the time of the frame rendered last: at the start of the next call.
+    void close()
+    {
+        if (!open)
+            return;
+        open->back().seconds = secondsBetween(start, Clock::now());
+        open->back().cpuSeconds = processorSeconds() - cpuStart;
+        open = nullptr;
+    }
+
+private:
+    std::vector<FrameRecord>*  open = nullptr;    // holds the frame whose time runs, last
+    Clock::time_point          start;
+    double                     cpuStart = 0;
+};
 
 // The floor: the same window with its viewport cleared and nothing in it.
 // The viewport shows the camera of an empty scene manager of the same
@@ -248,7 +278,7 @@ FrameRecord renderFrame(Ogre::Root& root, Ogre::RenderWindow& window, Ogre::Real
 class FloorFrames
 {
 public:
-    explicit FloorFrames(BenchmarkedDemo& demo) : demo(demo)
+    FloorFrames(BenchmarkedDemo& demo, FrameClock& clock) : demo(demo), clock(clock)
     {
         Ogre::Viewport* viewport = demo.renderWindow()->getViewport(0);
         flightCamera = viewport->getCamera();
@@ -269,12 +299,13 @@ public:
     {
         if (results.floor.size() >= FLOOR_FRAMES)
             return false;
-        results.floor.push_back(renderFrame(*demo.engine(), *demo.renderWindow(), FLOOR_STEP, -1));
+        clock.render(*demo.engine(), *demo.renderWindow(), FLOOR_STEP, -1, results.floor);
         return true;
     }
 
 private:
     BenchmarkedDemo&     demo;
+    FrameClock&          clock;
     Ogre::Camera*        flightCamera;   // the viewport's camera before and after
     Ogre::SceneManager*  empty;
 };
@@ -290,9 +321,9 @@ private:
 class FlightFrames
 {
 public:
-    FlightFrames(BenchmarkedDemo& demo, const FlightRecording& flight, Ogre::Real seconds,
+    FlightFrames(BenchmarkedDemo& demo, FrameClock& clock, const FlightRecording& flight, Ogre::Real seconds,
                  const std::string& screenshotFolder, bool trace)
-        : demo(demo), flight(flight), seconds(seconds), screenshotFolder(screenshotFolder), trace(trace),
+        : demo(demo), clock(clock), flight(flight), seconds(seconds), screenshotFolder(screenshotFolder), trace(trace),
           timed(*demo.listener())
     {
         demo.engine()->addFrameListener(&timed);
@@ -309,7 +340,7 @@ public:
         const Ogre::Real now = elapsed;
         const int stretch = static_cast<int>(elapsed / STRETCH_SECONDS);
         elapsed += frame.seconds;
-        results.flight.push_back(renderFrame(*demo.engine(), *demo.renderWindow(), frame.seconds, stretch));
+        clock.render(*demo.engine(), *demo.renderWindow(), frame.seconds, stretch, results.flight);
         const VorlanFlyCharacter& ship = *demo.ship();
         if (ship.mainNode->getPosition().y > ship.position.y)
             ++results.liftedFrames;
@@ -318,8 +349,8 @@ public:
         {
             char name[64];
             std::snprintf(name, sizeof name, "flight_%04.1fs.png", SCREENSHOT_TIMES[nextShot++]);
+            clock.discard();
             demo.renderWindow()->writeContentsToFile((fs::path(screenshotFolder) / name).string());
-            results.flight.pop_back();  // the read-back is no part of the frame
         }
         if (trace && now >= nextTrace)
         {
@@ -353,6 +384,7 @@ public:
 
 private:
     BenchmarkedDemo&        demo;
+    FrameClock&             clock;
     const FlightRecording&  flight;
     const Ogre::Real        seconds;             // simulated seconds to fly
     const std::string       screenshotFolder;    // empty: no screenshots
@@ -550,6 +582,7 @@ public:
     // Renders the run's next frame; false once the run is over.
     bool frame()
     {
+        clock.close();
         if (!firstFrameDone)
         {
             // 1. The demo's first frame, with its own listener as it runs in the demo.
@@ -561,15 +594,15 @@ public:
             firstFrameDone = true;
             // 2. The floor, then 3. the flight, with the listener fed and timed.
             demo->engine()->removeFrameListener(demo->listener());
-            floor = std::make_unique<FloorFrames>(*demo);
+            floor = std::make_unique<FloorFrames>(*demo, clock);
         }
         if (floor)
         {
             if (floor->frame(results))
                 return true;
             floor.reset();
-            flying = std::make_unique<FlightFrames>(*demo, flight, options.seconds, options.screenshotFolder,
-                                                    options.trace);
+            flying = std::make_unique<FlightFrames>(*demo, clock, flight, options.seconds,
+                                                    options.screenshotFolder, options.trace);
         }
         if (flying->frame(results))
             return true;
@@ -598,6 +631,7 @@ private:
     TestWorkspace                          workspace;
     std::unique_ptr<Ogre::LogManager>      logs;      // outlives the demo
     std::unique_ptr<BenchmarkedDemo>       demo;
+    FrameClock                             clock;
     std::unique_ptr<FloorFrames>           floor;     // while the floor is measured
     std::unique_ptr<FlightFrames>          flying;    // while the flight is flown
     bool                                   firstFrameDone = false;
