@@ -390,7 +390,10 @@ void ExampleApplication::stopWindowEvents()
         OgreBites::WindowEventUtilities::removeWindowEventListener(window, renderSizeGuard.get());
     renderSizeGuard.reset();
     if (window)
+    {
         OgreBites::WindowEventUtilities::_removeRenderWindow(window);
+        windowSystem::disconnectWindowEvents(window);
+    }
 }
 
 void ExampleApplication::destroyOverlaySystem()

@@ -23,6 +23,9 @@ namespace windowSystem
     // Makes sure that the window's events, a close by the user above all,
     // reach the framework's window event utilities.
     void connectWindowEvents(Ogre::RenderWindow* window);
+    // Undoes connectWindowEvents before the window and the engine root go
+    // (in a browser the shader generator, which has to go before the root).
+    void disconnectWindowEvents(Ogre::RenderWindow* window);
 
     // The size in pixels of the whole desktop, every monitor together: a
     // window larger than that shows no more of itself. False when the

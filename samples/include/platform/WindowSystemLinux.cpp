@@ -302,6 +302,10 @@ void windowSystem::connectWindowEvents(Ogre::RenderWindow*)
 {
 }
 
+void windowSystem::disconnectWindowEvents(Ogre::RenderWindow*)
+{
+}
+
 bool windowSystem::screenSize(unsigned& width, unsigned& height)
 {
     if (!gtk_init_check(nullptr, nullptr))

@@ -540,6 +540,10 @@ void windowSystem::connectWindowEvents(Ogre::RenderWindow* window)
                      reinterpret_cast<LONG_PTR>(&OgreBites::WindowEventUtilities::_WndProc));
 }
 
+void windowSystem::disconnectWindowEvents(Ogre::RenderWindow*)
+{
+}
+
 bool windowSystem::screenSize(unsigned& width, unsigned& height)
 {
     const int screenWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN), screenHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
