@@ -2,7 +2,8 @@
 # Builds the demo for the browser (WebAssembly on WebGL) and serves it:
 #   tools/web.sh [--build-only] [BUILD_FOLDER]     (default: build-web)
 # gives BUILD_FOLDER/page: index.html, its script, its WebAssembly and its
-# packed media; then serves that folder on 127.0.0.1 and prints the address.
+# packed media (and benchmark.html, the flight benchmark's page, with its
+# own); then serves that folder on 127.0.0.1 and prints the address.
 #
 # The engine (GLES2, static), FreeType and OIS's device-neutral core are
 # cross-built with Debian's emscripten once, into a cache outside the
@@ -149,7 +150,8 @@ emcmake cmake -S "$here" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Rele
   -DVORLAN_NATIVE_MEDIAGEN="$mediagen" \
   -DVORLAN_WEB_ENGINE_MEDIA="$ogre_prefix/media" \
   "${launcher[@]}" >"$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; exit 1; }
-cmake --build "$build" --target VorlanDemo -j "$jobs"
+# The demo's page, and the flight benchmark's beside it (benchmark.html).
+cmake --build "$build" --target VorlanDemo flight_benchmark -j "$jobs"
 
 page="$build/page"
 echo "web build: $page ($(du -ch "$page"/VorlanDemo.* | tail -1 | cut -f1) to download)"
@@ -157,4 +159,5 @@ echo "web build: $page ($(du -ch "$page"/VorlanDemo.* | tail -1 | cut -f1) to do
 
 # A static server on this machine only; Ctrl-C ends it.
 echo "web build: serving the demo at http://127.0.0.1:$port/ (Ctrl-C ends it)"
+echo "web build: the flight benchmark is http://127.0.0.1:$port/benchmark.html (?seconds=S flies S seconds)"
 exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$page"

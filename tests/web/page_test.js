@@ -5,10 +5,9 @@
 // line per case and exits with 1 when any failed.
 'use strict';
 const fs = require('fs');
-const http = require('http');
 const path = require('path');
 const {execFileSync} = require('child_process');
-const puppeteer = require('puppeteer-core');
+const {serve: serveFolder, launch, waitFor} = require('./served');
 
 const [pageFolder, shotFolder] = process.argv.slice(2).map((folder) => path.resolve(folder));
 const READY_LINE = '*** Start-up complete ***';
@@ -20,27 +19,7 @@ const START_UP_SECONDS = 240;
 // pictures; a plain fill (the canvas cleared, a texture missing) by none.
 const TEXTURED_SPREAD = 0.01;
 
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
-
-// A static server on 127.0.0.1 and a free port; `replace` maps a file name
-// to other bytes for one case.
-function serve(replace) {
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(request.url.split('?')[0]).replace(/^\/$/, '/index.html');
-    const file = path.join(pageFolder, path.normalize(name));
-    if (!file.startsWith(path.resolve(pageFolder)) || !fs.existsSync(file)) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    let bytes = fs.readFileSync(file);
-    if (replace && replace[path.basename(file)])
-      bytes = replace[path.basename(file)](bytes);
-    response.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
-    response.end(bytes);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
+const serve = (replace) => serveFolder(pageFolder, replace);
 
 async function openPage(browser, server) {
   const page = await browser.newPage();
@@ -64,18 +43,6 @@ function ogreLog(page) {
       return '';
     }
   });
-}
-
-async function waitFor(what, test, seconds) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const value = await test();
-    if (value)
-      return value;
-    if (Date.now() > end)
-      throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 250));
-  }
 }
 
 const caption = (page, element) => page.evaluate(
@@ -109,12 +76,7 @@ function expect(condition, message) {
 
 (async () => {
   fs.mkdirSync(shotFolder, {recursive: true});
-  const browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    protocolTimeout: START_UP_SECONDS * 1000,
-    args: ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-  });
+  const browser = await launch(START_UP_SECONDS);
   try {
     const server = await serve();
     const {page, problems} = await openPage(browser, server);

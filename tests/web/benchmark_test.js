@@ -1,0 +1,106 @@
+// The flight benchmark in the page (benchmark.html) against the desktop's:
+// both fly the first seconds of the same flight file, and the page's JSON
+// line, printed into the browser's console, has the desktop's figures and
+// the ship where the desktop's run left it.
+//   node tests/web/benchmark_test.js PAGE_FOLDER DESKTOP_BENCHMARK
+// (tools/web/test.sh runs it with puppeteer-core on NODE_PATH; the
+// desktop's benchmark runs under tools/with-display.sh). Prints one line
+// per case and exits with 1 when any failed.
+'use strict';
+const path = require('path');
+const {execFileSync} = require('child_process');
+const {serve, launch, waitFor} = require('./served');
+
+const [pageFolder, desktopBenchmark] = process.argv.slice(2).map((file) => path.resolve(file));
+const withDisplay = path.join(__dirname, '..', '..', 'tools', 'with-display.sh');
+// Take-off and half the climbing turn (it starts after 4 s): the ship's
+// turn, not only its straight climb, has to come out the same.
+const FLOWN_SECONDS = 8;
+// Both run the same code on the same single-precision numbers; only the C
+// libraries' sines and square roots may differ in a last bit.
+const END_TOLERANCE = 0.01;
+// Where the demo puts the ship (FlightTuning.h).
+const SHIP_START = [0, 50, 0];
+const LEAST_FLOWN = 50;   // units away from it by then
+// Start-up on SwiftShader takes tens of seconds, and the page's frames
+// follow the browser's animation frames.
+const RUN_SECONDS = 300;
+
+const jsonLine = (text) => {
+  const line = text.split('\n').find((candidate) => candidate.startsWith('{'));
+  return line && JSON.parse(line);
+};
+
+const results = [];
+async function check(name, body) {
+  try {
+    await body();
+    results.push(true);
+    console.log(`ok   ${name}`);
+  } catch (error) {
+    results.push(false);
+    console.log(`FAIL ${name}: ${error.message}`);
+  }
+}
+function expect(condition, message) {
+  if (!condition)
+    throw new Error(message);
+}
+
+(async () => {
+  const desktop = jsonLine(execFileSync(withDisplay, [desktopBenchmark, '--seconds', String(FLOWN_SECONDS)],
+                                        {encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore']}));
+  const browser = await launch(RUN_SECONDS);
+  const server = await serve(pageFolder);
+  let page;
+  try {
+    page = await browser.newPage();
+    const lines = [], problems = [];
+    page.on('console', (message) => {
+      lines.push(message.text());
+      if (message.type() === 'error')
+        problems.push(message.text());
+    });
+    page.on('pageerror', (error) => problems.push(String(error)));
+    await page.goto(`http://127.0.0.1:${server.address().port}/benchmark.html?seconds=${FLOWN_SECONDS}`);
+    // The line, or the first error that means it never comes.
+    await waitFor('the JSON line', () => problems.length || jsonLine(lines.join('\n')), RUN_SECONDS)
+      .catch(() => {});
+    const web = jsonLine(lines.join('\n'));
+
+    await check('the page prints the benchmark\'s JSON line, every figure of the desktop\'s in it', async () => {
+      expect(web, `no JSON line; the console: ${lines.concat(problems).join(' | ')}`);
+      expect(problems.length === 0, `the console has errors: ${problems.join(' | ')}`);
+      const missing = Object.keys(desktop).filter((key) => !(key in web));
+      expect(missing.length === 0, `the page's line lacks ${missing}`);
+      expect(web.fps > 0 && web.frame_ms_median > 0, `no frame times: ${JSON.stringify(web)}`);
+      expect(web.render_system === 'OpenGL ES 2.x Rendering Subsystem', `drawn by ${web.render_system}`);
+      console.log(`     the page: ${web.fps} frames a second (median ${web.frame_ms_median} ms), ` +
+                  `the desktop: ${desktop.fps}`);
+    });
+
+    await check(`the page's flight of ${FLOWN_SECONDS} s ends where the desktop's does`, async () => {
+      expect(web, 'no JSON line');
+      for (const key of ['frames', 'seconds_flown'])
+        expect(web[key] === desktop[key], `${key}: the page ${web[key]}, the desktop ${desktop[key]}`);
+      const apart = web.ship_end.map((value, axis) => Math.abs(value - desktop.ship_end[axis]));
+      expect(Math.max(...apart) <= END_TOLERANCE,
+             `the ship ends at ${web.ship_end} in the page, at ${desktop.ship_end} on the desktop`);
+      console.log(`     the ship ends at ${web.ship_end}, ${Math.max(...apart).toFixed(4)} from the desktop's end`);
+      // A flight that never started would match as well.
+      const apartFromStart = desktop.ship_end.map((value, axis) => Math.abs(value - SHIP_START[axis]));
+      expect(Math.max(...apartFromStart) > LEAST_FLOWN, `the ship never left ${SHIP_START}`);
+    });
+  } finally {
+    if (page)
+      await page.close();
+    server.close();
+    await browser.close();
+  }
+  const failed = results.filter((passed) => !passed).length;
+  console.log(`${results.length - failed} of ${results.length} browser benchmark cases passed`);
+  process.exit(failed ? 1 : 0);
+})().catch((error) => {
+  console.log(`FAIL ${error.stack}`);
+  process.exit(1);
+});
