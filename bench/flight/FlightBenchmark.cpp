@@ -40,6 +40,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -228,6 +229,19 @@ struct Results
     double startupMegabytes = 0;                  // peak memory at the first frame
 };
 
+// The window's picture as a PNG file, encoded in memory as the demo's
+// screenshots are (a page's engine writes no image file itself).
+void savePicture(Ogre::RenderWindow& window, const std::string& fileName)
+{
+    Ogre::Image image(window.suggestPixelFormat(), window.getWidth(), window.getHeight());
+    window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
+    const Ogre::String png = image.encode("png")->getAsString();
+    std::ofstream file(fileName, std::ios::binary);
+    file.write(png.data(), static_cast<std::streamsize>(png.size()));
+    if (!file)
+        throw std::runtime_error("cannot write " + fileName);
+}
+
 // Renders the frames and times each from its start to the next call for
 // a frame: the desktop's loop calls at once, and a browser shows the
 // frame's picture after it has returned and before its next animation
@@ -350,7 +364,7 @@ public:
             char name[64];
             std::snprintf(name, sizeof name, "flight_%04.1fs.png", SCREENSHOT_TIMES[nextShot++]);
             clock.discard();
-            demo.renderWindow()->writeContentsToFile((fs::path(screenshotFolder) / name).string());
+            savePicture(*demo.renderWindow(), (fs::path(screenshotFolder) / name).string());
         }
         if (trace && now >= nextTrace)
         {

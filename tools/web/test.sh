@@ -25,5 +25,5 @@ jobs="$(nproc)"
 [ "$jobs" -gt 2 ] && jobs=2
 cmake --build "$here/build" --target flight_benchmark -j "$jobs" >/dev/null
 NODE_PATH="$tools/node_modules" node "$here/tests/web/benchmark_test.js" "$build/page" \
-  "$here/build/bench/flight/flight_benchmark" || status=1
+  "$here/build/bench/flight/flight_benchmark" "$build/test-shots" || status=1
 exit $status
