@@ -1,34 +1,51 @@
 #include "HeldLog.h"
 
-#include <OgreLogManager.h>
-
-HeldLog::HeldLog() : log(Ogre::LogManager::getSingleton().getDefaultLog()), owner(std::this_thread::get_id())
+HeldLog::HeldLog(Ogre::Log& log) : log(log), holds(0)
 {
-    log->addListener(this);
+    log.addListener(this);
 }
 
 HeldLog::~HeldLog()
 {
-    release();
+    log.removeListener(this);
+    writeHeld();
+}
+
+void HeldLog::hold()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (holds++ == 0)
+        owner = std::this_thread::get_id();
+}
+
+void HeldLog::release()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (holds == 0 || --holds > 0)
+            return;
+    }
+    writeHeld();
 }
 
 void HeldLog::messageLogged(const Ogre::String& message, Ogre::LogMessageLevel level, bool maskDebug,
                             const Ogre::String&, bool& skipThisMessage)
 {
-    if (std::this_thread::get_id() == owner)
-        return;
     std::lock_guard<std::mutex> lock(mutex);
+    if (holds == 0 || std::this_thread::get_id() == owner)
+        return;
     held.push_back({message, level, maskDebug});
     skipThisMessage = true;
 }
 
-void HeldLog::release()
+// Outside the lock: the log calls this listener again for each message.
+void HeldLog::writeHeld()
 {
-    if (!log)
-        return;
-    log->removeListener(this);
-    for (const Message& message : held)
-        log->logMessage(message.text, message.level, message.maskDebug);
-    held.clear();
-    log = nullptr;
+    std::vector<Message> messages;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        messages.swap(held);
+    }
+    for (const Message& message : messages)
+        log.logMessage(message.text, message.level, message.maskDebug);
 }

@@ -8,18 +8,27 @@
 #include <vector>
 
 // Holds back what other threads log while a terrain is prepared. The
-// engine's log has no lock (it is built without thread support), so a
-// message from another thread is kept here, and the log file sees it only
-// when release() writes it from the thread that made this. The log's
-// listeners still hear it as it comes, on that other thread (the engine
-// calls them all before it writes), and again when it is written.
+// engine's log has no lock: a message from another thread is kept here,
+// and the log's file sees it only when release() writes it from the
+// thread that held. The log's listeners before this one still hear it as
+// it comes, on that other thread, and again when it is written.
+//
+// Nor does the log lock its list of listeners, which a thread that logs
+// walks while another may add to it or take from it: a thread that logged
+// just then would walk freed memory. So this listens for as long as it
+// lives, made and destroyed while no other thread logs (the plug-in's
+// install and uninstall), and holding is switched on and off under its own
+// lock.
 class HeldLog : public Ogre::LogListener
 {
 public:
-    HeldLog();                                           // holds from now on
-    ~HeldLog() override;                                 // releases
+    explicit HeldLog(Ogre::Log& log);                    // listens from now on, holding nothing
+    ~HeldLog() override;                                 // writes what is held, listens no more
 
-    // Writes what was held. Only once the other threads have stopped logging.
+    // Holds what threads other than the caller's log from now on, until
+    // as many release() as hold() calls; the last writes it.
+    void hold();
+    // Only once the other threads have stopped logging, on the thread that held.
     void release();
 
     void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel level, bool maskDebug,
@@ -33,9 +42,12 @@ private:
         bool                  maskDebug;
     };
 
-    Ogre::Log*           log;      // the default log; null once released
-    std::thread::id      owner;    // the thread whose messages go straight through
-    std::mutex           mutex;    // guards held
+    void writeHeld();
+
+    Ogre::Log&           log;      // the default log when made
+    std::mutex           mutex;    // guards the rest: listeners are called on every thread that logs
+    std::thread::id      owner;    // the thread whose messages go straight through while held
+    size_t               holds;    // hold() calls not yet released
     std::vector<Message> held;     // from other threads, in the order they came
 };
 

@@ -72,7 +72,8 @@ Ogre::DataStreamPtr openPreparedData(const Ogre::String& name, Ogre::String& rea
 std::unique_ptr<TerrainPreparation> TerrainPreparation::start(const Ogre::String& name,
                                                               const std::function<Ogre::DataStreamPtr()>& open,
                                                               Ogre::SceneManager* owner,
-                                                              const Ogre::TerrainLayerDeclaration& layers)
+                                                              const Ogre::TerrainLayerDeclaration& layers,
+                                                              HeldLog& heldLog)
 {
     auto prepared = std::make_unique<TerrainPreparation>();
     TerrainPreparation& p = *prepared;
@@ -100,7 +101,8 @@ std::unique_ptr<TerrainPreparation> TerrainPreparation::start(const Ogre::String
         p.terrain = OGRE_NEW Ogre::Terrain(owner);
         p.terrain->setQueryFlags(0);
 
-        p.heldLog = std::make_unique<HeldLog>();
+        heldLog.hold();
+        p.heldLog = &heldLog;
         // The build takes the terrain from the preparation while this may
         // still run: the lambda keeps its own pointer.
         p.work = std::async(PREPARATION_RUN, [&p, terrain = p.terrain, layers] {
@@ -145,7 +147,7 @@ std::unique_ptr<TerrainPreparation> TerrainPreparation::start(const Ogre::String
     return prepared;
 }
 
-TerrainPreparation::TerrainPreparation() : terrain(nullptr)
+TerrainPreparation::TerrainPreparation() : terrain(nullptr), heldLog(nullptr)
 {
 }
 
@@ -171,4 +173,5 @@ void TerrainPreparation::finish()
     }
     if (heldLog)
         heldLog->release();
+    heldLog = nullptr;
 }

@@ -24,12 +24,14 @@ class TerrainTextureLoader;
 struct TerrainPreparation
 {
     // Reads the description that open() gives and starts the other thread
-    // on a terrain of `owner` with the shading's `layers`. Never throws:
-    // what went wrong is in failure.
+    // on a terrain of `owner` with the shading's `layers`, `heldLog`
+    // holding what it logs until finish(). Never throws: what went wrong
+    // is in failure.
     static std::unique_ptr<TerrainPreparation> start(const Ogre::String& name,
                                                      const std::function<Ogre::DataStreamPtr()>& open,
                                                      Ogre::SceneManager* owner,
-                                                     const Ogre::TerrainLayerDeclaration& layers);
+                                                     const Ogre::TerrainLayerDeclaration& layers,
+                                                     HeldLog& heldLog);
     TerrainPreparation();
     ~TerrainPreparation();                       // waits for the other thread
 
@@ -49,7 +51,7 @@ struct TerrainPreparation
     Ogre::Image                           normals;      // object-space normals, laid out like the heightmap; lit terrains only
     std::unique_ptr<TerrainTextureLoader> colour;       // the world texture
     std::unique_ptr<TerrainTextureLoader> detail;       // the detail texture
-    std::unique_ptr<HeldLog>              heldLog;      // while the other thread runs
+    HeldLog*                              heldLog;      // holding while the other thread runs; else null
     std::future<void>                     work;         // all of the above that needs no reading
 };
 

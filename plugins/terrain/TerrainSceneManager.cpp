@@ -32,9 +32,11 @@ struct TerrainSceneManager::Phase
     std::vector<Stage> stages;
 };
 
-TerrainSceneManager::TerrainSceneManager(const Ogre::String& instanceName, TerrainShading& shading)
+TerrainSceneManager::TerrainSceneManager(const Ogre::String& instanceName, TerrainShading& shading,
+                                         HeldLog& heldLog)
     : Ogre::OctreeSceneManager(instanceName),
       shading(shading),
+      heldLog(heldLog),
       terrain(nullptr),
       terrainHalfSize(0)
 {
@@ -95,7 +97,7 @@ void TerrainSceneManager::prepareWorldGeometry(Ogre::DataStreamPtr& stream, cons
 void TerrainSceneManager::prepare(const Ogre::String& name, const std::function<Ogre::DataStreamPtr()>& open)
 {
     preparation.reset();
-    preparation = TerrainPreparation::start(name, open, this, shading.getLayerDeclaration());
+    preparation = TerrainPreparation::start(name, open, this, shading.getLayerDeclaration(), heldLog);
 }
 
 

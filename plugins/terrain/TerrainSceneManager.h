@@ -10,6 +10,7 @@
 
 namespace Ogre { class Terrain; }
 struct TerrainPreparation;
+class HeldLog;
 class TerrainShading;
 class TerrainTextureLoader;
 
@@ -23,7 +24,7 @@ public:
     static const Ogre::String TYPE_NAME;                 // "TerrainSceneManager"
     static const size_t       STAGE_COUNT = 4;           // world-geometry stages of a build
 
-    TerrainSceneManager(const Ogre::String& instanceName, TerrainShading& shading);
+    TerrainSceneManager(const Ogre::String& instanceName, TerrainShading& shading, HeldLog& heldLog);
     ~TerrainSceneManager() override;
 
     const Ogre::String& getTypeName() const override;
@@ -67,6 +68,7 @@ private:
     using Loaders = std::vector<std::unique_ptr<TerrainTextureLoader>>;
 
     TerrainShading&  shading;          // draws every terrain; outlives us
+    HeldLog&         heldLog;          // holds what the preparation's thread logs; outlives us
     Ogre::Terrain*   terrain;          // the world geometry; owned; null when none
     Ogre::Real       terrainHalfSize;  // half the terrain's edge in world units
     Loaders          loaders;          // fill the terrain's textures; owned

@@ -4,7 +4,7 @@
 
 Ogre::SceneManager* TerrainSceneManagerFactory::createInstance(const Ogre::String& instanceName)
 {
-    return OGRE_NEW TerrainSceneManager(instanceName, shading);
+    return OGRE_NEW TerrainSceneManager(instanceName, shading, heldLog);
 }
 
 void TerrainSceneManagerFactory::destroyInstance(Ogre::SceneManager* instance)

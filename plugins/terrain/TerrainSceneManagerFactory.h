@@ -3,13 +3,14 @@
 
 #include <OgreSceneManager.h>
 
+class HeldLog;
 class TerrainShading;
 
 // Makes the terrain scene managers the engine asks for by type name.
 class TerrainSceneManagerFactory : public Ogre::SceneManagerFactory
 {
 public:
-    explicit TerrainSceneManagerFactory(TerrainShading& shading) : shading(shading) {}
+    TerrainSceneManagerFactory(TerrainShading& shading, HeldLog& heldLog) : shading(shading), heldLog(heldLog) {}
 
     Ogre::SceneManager* createInstance(const Ogre::String& instanceName) override;
     void                destroyInstance(Ogre::SceneManager* instance) override;
@@ -19,6 +20,7 @@ protected:
 
 private:
     TerrainShading& shading;                            // handed to every instance
+    HeldLog&        heldLog;                            // likewise
 };
 
 #endif

@@ -2,9 +2,11 @@
 
 #include "TerrainPluginExport.h"
 
+#include "HeldLog.h"
 #include "TerrainSceneManagerFactory.h"
 #include "TerrainShading.h"
 
+#include <OgreLogManager.h>
 #include <OgreRoot.h>
 #include <Terrain/OgreTerrain.h>
 
@@ -25,8 +27,13 @@ const Ogre::String& TerrainScenePlugin::getName() const
     return name;
 }
 
+TerrainScenePlugin::~TerrainScenePlugin() = default;
+
+// Before the engine starts threads of its own (they log as they start):
+// the log's list of listeners may change only while no other thread logs.
 void TerrainScenePlugin::install()
 {
+    heldLog = std::make_unique<HeldLog>(*Ogre::LogManager::getSingleton().getDefaultLog());
 }
 
 void TerrainScenePlugin::initialise()
@@ -42,7 +49,7 @@ void TerrainScenePlugin::initialise()
     // map for its one layer all the same: the smallest size wastes least.
     options->setLayerBlendMapSize(16);
 
-    factory = OGRE_NEW TerrainSceneManagerFactory(*shading);
+    factory = OGRE_NEW TerrainSceneManagerFactory(*shading, *heldLog);
     Ogre::Root::getSingleton().addSceneManagerFactory(factory);
 }
 
@@ -58,13 +65,15 @@ void TerrainScenePlugin::shutdown()
     shading.reset();
 }
 
-// The root deletes its scene manager enumerator before it unloads plug-ins.
+// The root deletes its scene manager enumerator before it unloads plug-ins,
+// and has stopped its threads by then.
 void TerrainScenePlugin::uninstall()
 {
     if (factory && Ogre::SceneManagerEnumerator::getSingletonPtr())
         Ogre::Root::getSingleton().removeSceneManagerFactory(factory);
     OGRE_DELETE factory;
     factory = nullptr;
+    heldLog.reset();
 }
 
 // Linked into a program (a browser's), the entry points have names of
