@@ -85,6 +85,66 @@ bool astcSize(const unsigned char* h, size_t n, ImageSize& size)
     return true;
 }
 
+// ---- How many bytes a DDS file's header promises: its pixels, every face
+// and mipmap level, follow the header. Zero where the format is one the
+// count does not know (the codec then judges the file itself).
+std::uint64_t ddsBlockBytes(std::uint32_t fourCC)
+{
+    auto code = [](const char* text) { return little32(reinterpret_cast<const unsigned char*>(text)); };
+    if (fourCC == code("DXT1") || fourCC == code("ATI1") || fourCC == code("BC4U") || fourCC == code("BC4S"))
+        return 8;
+    if (fourCC == code("DXT2") || fourCC == code("DXT3") || fourCC == code("DXT4") || fourCC == code("DXT5") ||
+        fourCC == code("ATI2") || fourCC == code("BC5U") || fourCC == code("BC5S"))
+        return 16;
+    return 0;
+}
+
+// Bytes a pixel of the Direct3D float formats named by number in fourCC.
+std::uint64_t ddsFloatPixelBytes(std::uint32_t fourCC)
+{
+    switch (fourCC)
+    {
+    case 111: return 2;    // R16F
+    case 112: return 4;    // G16R16F
+    case 113: return 8;    // A16B16G16R16F
+    case 114: return 4;    // R32F
+    case 115: return 8;    // G32R32F
+    case 116: return 16;   // A32B32G32R32F
+    default:  return 0;
+    }
+}
+
+std::uint64_t ddsPromisedBytes(const unsigned char* h, size_t n)
+{
+    const size_t   HEADER = 128, FLAGS = 8, MIPMAPS = 28, FORMAT_FLAGS = 80, FOURCC = 84, BITS = 88, CAPS2 = 112;
+    const std::uint32_t MIPMAP_COUNT = 0x20000, DEPTH = 0x800000, HAS_FOURCC = 0x4, CUBEMAP = 0x200;
+    if (n < HEADER || std::string(reinterpret_cast<const char*>(h), 4) != "DDS ")
+        return 0;
+    const std::uint32_t flags = little32(h + FLAGS), formatFlags = little32(h + FORMAT_FLAGS);
+    const std::uint32_t fourCC = (formatFlags & HAS_FOURCC) ? little32(h + FOURCC) : 0;
+    const std::uint64_t block = fourCC ? ddsBlockBytes(fourCC) : 0;
+    const std::uint64_t pixel = fourCC ? ddsFloatPixelBytes(fourCC) : little32(h + BITS) / 8;
+    if (!block && !pixel)
+        return 0;
+    std::uint64_t width = little32(h + 16), height = little32(h + 12);
+    std::uint64_t depth = (flags & DEPTH) ? atLeastOne(little32(h + 24)) : 1;
+    const std::uint64_t faces = (little32(h + CAPS2) & CUBEMAP) ? 6 : 1;
+    std::uint64_t levels = (flags & MIPMAP_COUNT) ? atLeastOne(little32(h + MIPMAPS)) : 1;
+    std::uint64_t bytes = HEADER;
+    // A level count beyond the chain down to one pixel promises nothing more.
+    for (; levels > 0; --levels)
+    {
+        bytes += faces * depth *
+                 (block ? ((width + 3) / 4) * ((height + 3) / 4) * block : width * height * pixel);
+        if (width == 1 && height == 1 && depth == 1)
+            break;
+        width = atLeastOne(width / 2);
+        height = atLeastOne(height / 2);
+        depth = atLeastOne(depth / 2);
+    }
+    return bytes;
+}
+
 // ---- stb_image reads from the engine's stream, only as far as it needs.
 int readStream(void* user, char* data, int size)
 {
@@ -126,6 +186,32 @@ Claim claimedSize(Ogre::DataStream& stream, ImageSize& size)
 std::mutex   refusals;       // guards firstRefused
 Ogre::String firstRefused;   // the message of the first image refused since the codecs were guarded
 
+// Remembers the first refusal, for requireNoneRefused, and fails with it.
+void refuse(const Ogre::String& message)
+{
+    {
+        std::lock_guard<std::mutex> lock(refusals);
+        if (firstRefused.empty())
+            firstRefused = message;
+    }
+    OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, message, "GuardedImages");
+}
+
+// The engine decodes a DDS file cut short without complaint: whatever the
+// missing bytes were is left as it happened to be, or its reads run short.
+void requireWholeDds(Ogre::DataStream& stream)
+{
+    const size_t start = stream.tell();
+    unsigned char header[128] = {};
+    const size_t n = stream.read(header, sizeof header);
+    stream.seek(start);
+    const std::uint64_t promised = ddsPromisedBytes(header, n);
+    const std::uint64_t held = stream.size() - start;
+    if (promised && stream.size() && held < promised)
+        refuse("the image " + stream.getName() + " is cut short: it holds " + std::to_string(held) +
+               " bytes and its header promises " + std::to_string(promised));
+}
+
 void requireModestSize(Ogre::DataStream& stream)
 {
     using namespace InputLimits;
@@ -144,12 +230,7 @@ void requireModestSize(Ogre::DataStream& stream)
                                  (claim == Claim::TOO_LARGE ? Ogre::String("over 2^30 bytes of") : claimed) +
                                  " pixels; at most " + std::to_string(LARGEST_IMAGE_EDGE) + " a side and " +
                                  std::to_string(LARGEST_IMAGE_PIXELS) + " in all are read";
-    {
-        std::lock_guard<std::mutex> lock(refusals);
-        if (firstRefused.empty())
-            firstRefused = message;
-    }
-    OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, message, "GuardedImages");
+    refuse(message);
 }
 
 // Checks the size, then lets the engine's codec do the work.
@@ -161,11 +242,13 @@ public:
     void decode(const Ogre::DataStreamPtr& input, const Ogre::Any& output) const override
     {
         requireModestSize(*input);
+        requireWholeDds(*input);
         codec->decode(input, output);
     }
     DecodeResult decode(const Ogre::DataStreamPtr& input) const override
     {
         requireModestSize(*input);
+        requireWholeDds(*input);
         return codec->decode(input);
     }
 

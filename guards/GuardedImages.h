@@ -5,7 +5,8 @@
 // heightmap and textures) has its size read from its header first: one
 // whose header claims more than InputLimits.h allows is refused, naming the
 // file and the size, before a byte of it is decoded. A small file can claim
-// gigabytes.
+// gigabytes. A DDS file holding fewer bytes than its header promises is
+// refused as cut short.
 namespace GuardedImages
 {
     // Puts a guard in front of every image codec registered now. Call it

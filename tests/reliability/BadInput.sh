@@ -46,6 +46,8 @@ cases=(
   "resources.cfg is a named pipe          | before | fifo resources.cfg                                       | resources.cfg is a named pipe"
   "ogre.cfg is a named pipe               | before | fifo ogre.cfg                                            | ogre.cfg is a named pipe"
   "plugins.cfg is a folder                | before | folder plugins.cfg                                       | plugins.cfg is a folder"
+  "ship texture without its last 100 bytes | after | head -c -100 \$VORLAN_RUN_DIR/media/ship/vorlan_hull.dds | replace media/ship/vorlan_hull.dds | vorlan_hull.dds is cut short: it holds"
+  "sky cube map cut to 300000 bytes       | after  | head -c 300000 \$VORLAN_RUN_DIR/media/sky/morning_sky.dds | replace media/sky/morning_sky.dds | morning_sky.dds is cut short: it holds 300000 bytes"
   "ship mesh is a named pipe              | after  | fifo media/ship/VLN-002.mesh                             | VLN-002.mesh is a named pipe"
   "particle script is a named pipe        | after  | fifo media/ship/jet.particle                             | jet.particle is a named pipe"
   "heightmap is a named pipe              | after  | fifo media/terrain/terrain_height.raw                    | terrain_height.raw is a named pipe"
