@@ -5,6 +5,7 @@
 #include "GuardedFiles.h"
 #include "GuardedImages.h"
 #include "GuardedLog.h"
+#include "GuardedPrograms.h"
 #include "GuardedScripts.h"
 #include "GuardedVideoMode.h"
 #include "InputLimits.h"
@@ -187,6 +188,7 @@ bool ExampleApplication::setup()
 
     createScene();
     GuardedImages::requireNoneRefused();
+    GuardedPrograms::requireAllCompiled();
     createFrameListener();
     // Scripts that drive the program wait for this line before they send
     // it input.

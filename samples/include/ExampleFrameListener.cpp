@@ -1,6 +1,7 @@
 #include "ExampleFrameListener.h"
 
 #include "GuardedFiles.h"
+#include "GuardedPrograms.h"
 #include "platform/WindowSystem.h"
 
 #include <Overlay/OgreOverlay.h>
@@ -166,6 +167,9 @@ bool ExampleFrameListener::frameStarted(const Ogre::FrameEvent& event)
     // A closed window has released the devices; touch none of them.
     if (window->isClosed() || !inputManager)
         return false;
+    // A material first drawn by this frame may have loaded a program that
+    // does not compile.
+    GuardedPrograms::requireAllCompiled();
 
     keyboard->capture();
     mouse->capture();

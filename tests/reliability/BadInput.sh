@@ -48,6 +48,8 @@ cases=(
   "plugins.cfg is a folder                | before | folder plugins.cfg                                       | plugins.cfg is a folder"
   "ship texture without its last 100 bytes | after | head -c -100 \$VORLAN_RUN_DIR/media/ship/vorlan_hull.dds | replace media/ship/vorlan_hull.dds | vorlan_hull.dds is cut short: it holds"
   "sky cube map cut to 300000 bytes       | after  | head -c 300000 \$VORLAN_RUN_DIR/media/sky/morning_sky.dds | replace media/sky/morning_sky.dds | morning_sky.dds is cut short: it holds 300000 bytes"
+  "sky fragment shader that does not compile | after | edit media/general/sky.frag 's/void main/void main oops/' | The shader program Examples/MorningSkyBox/Fragment does not compile: its source is in media/general/sky.frag"
+  "sky vertex shader that does not compile | after | edit media/general/sky.vert 's/;\$//' | The shader program Examples/MorningSkyBox/Vertex does not compile: its source is in media/general/sky.vert"
   "ship mesh is a named pipe              | after  | fifo media/ship/VLN-002.mesh                             | VLN-002.mesh is a named pipe"
   "particle script is a named pipe        | after  | fifo media/ship/jet.particle                             | jet.particle is a named pipe"
   "heightmap is a named pipe              | after  | fifo media/terrain/terrain_height.raw                    | terrain_height.raw is a named pipe"
