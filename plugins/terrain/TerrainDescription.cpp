@@ -3,11 +3,14 @@
 #include "InputLimits.h"
 
 #include <OgreConfigFile.h>
+#include <OgreDataStream.h>
 #include <OgreException.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreStringConverter.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <sstream>
 
 namespace
@@ -17,6 +20,7 @@ const char* const SOURCE = "TerrainSceneManager::setWorldGeometry";
 // Values a description may leave out.
 const Ogre::Real DEFAULT_DETAIL_TILE     = 3;
 const Ogre::Real DEFAULT_MAX_PIXEL_ERROR = 8;
+const char* const HEIGHTMAP_SOURCE       = "Heightmap";   // PageSource, which may be left out
 
 // A world texture may hold colours up to this many times brighter than
 // its texels: a texture lit for a scene of several lamps stays within it.
@@ -150,6 +154,33 @@ private:
     const Ogre::String&     fileName;
 };
 
+// The line of every key, read as the engine's configuration reader reads
+// them; a key given twice is refused, since that reader would quietly
+// take the first and the user may well have edited the second.
+std::map<Ogre::String, size_t> keyLines(const Ogre::String& text, const Ogre::String& fileName)
+{
+    std::map<Ogre::String, size_t> lines;
+    std::istringstream in(text);
+    Ogre::String line, section;   // keys of a "[section]" are named "section/key"
+    for (size_t number = 1; std::getline(in, line); ++number)
+    {
+        Ogre::StringUtil::trim(line);
+        if (!line.empty() && line[0] == '[')
+            section = line.substr(1, line.find(']') - 1) + "/";
+        const size_t separator = line.find('=');
+        if (line.empty() || line[0] == '#' || line[0] == '@' || line[0] == '[' || separator == Ogre::String::npos)
+            continue;
+        Ogre::String key = line.substr(0, separator);
+        Ogre::StringUtil::trim(key);
+        key = section + key;
+        const auto first = lines.emplace(key, number);
+        if (!first.second)
+            fail(Ogre::Exception::ERR_DUPLICATE_ITEM, fileName + " line " + std::to_string(number) + ": the key " +
+                 key + " is given twice, first on line " + std::to_string(first.first->second));
+    }
+    return lines;
+}
+
 bool isRaw(const Ogre::String& imageName)
 {
     return Ogre::StringUtil::endsWith(imageName, ".raw", true);
@@ -206,9 +237,18 @@ TerrainDescription TerrainDescription::read(const Ogre::DataStreamPtr& file)
     TerrainDescription d;
     d.fileName = file->getName();
 
+    const Ogre::String text = file->getAsString();
+    const std::map<Ogre::String, size_t> lines = keyLines(text, d.fileName);
     Ogre::ConfigFile config;
-    config.load(file, "=", true);
+    config.load(Ogre::DataStreamPtr(std::make_shared<Ogre::MemoryDataStream>(
+                    d.fileName, const_cast<char*>(text.data()), text.size(), false, true)),
+                "=", true);
     const Keys keys(config, d.fileName);
+
+    // The heights come from a heightmap, the only source there is.
+    if (keys.has("PageSource") && keys.text("PageSource") != HEIGHTMAP_SOURCE)
+        fail(Ogre::Exception::ERR_INVALIDPARAMS, d.fileName + " line " + std::to_string(lines.at("PageSource")) +
+             ": PageSource=" + keys.text("PageSource") + " is unknown: the only page source is " + HEIGHTMAP_SOURCE);
 
     d.heightmapImage = keys.text("Heightmap.image");
     requireFile(d.heightmapImage, d.fileName, "Heightmap.image");

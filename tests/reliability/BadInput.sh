@@ -37,6 +37,8 @@ cases=(
   # memory run away (see limit_memory) without its check.
   "terrain world beyond single precision  | after  | terrain_keys PageWorldX=1e39 PageWorldZ=1e39             | PageWorldX=1e+39"
   "terrain height finite but absurd       | after  | terrain_keys MaxHeight=1e30                              | MaxHeight=1e+30"
+  "terrain.cfg: a key given twice        | after  | echo MaxHeight=900 | append media/terrain/terrain.cfg            | terrain.cfg line 21: the key MaxHeight is given twice, first on line 18"
+  "terrain.cfg: an unknown PageSource     | after  | terrain_keys PageSource=Tiles                            | terrain.cfg line 9: PageSource=Tiles is unknown: the only page source is Heightmap"
   "terrain page too large                 | after  | terrain_keys PageSize=8193 Heightmap.raw.size=8193       | PageSize=8193"
   "detail texture claims 60000 x 60000    | after  | image_claiming png 60000 60000 media/terrain/terrain_detail.png | 60000 x 60000"
   "ship texture claims 30000 x 30000      | after  | image_claiming dds 30000 30000 media/ship/vorlan_hull.dds | vorlan_hull.dds claims 30000 x 30000"

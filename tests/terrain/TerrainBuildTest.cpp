@@ -171,6 +171,7 @@ TEST_F(TerrainBuild, BadInputRaisesNamingFileAndKeyAndLeavesTheSceneUsable)
         {"tile-beyond-long",  {{"TileSize", "-1e300"}},                 "TileSize=-1e+300"},
         {"missing-texture",   {{"DetailTexture", "nowhere.png"}},       "DetailTexture=nowhere.png"},
         {"broken-texture",    {{"WorldTexture", "broken.png"}},         "WorldTexture=broken.png"},
+        {"unknown-source",    {{"PageSource", "Tiles"}},                "PageSource=Tiles is unknown"},
     };
     const std::string folder = TerrainEngine::fixture("bad");
     std::filesystem::create_directories(folder);
