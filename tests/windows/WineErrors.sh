@@ -26,6 +26,10 @@ cases=(
   "ship mesh bounds that are no box       | after  | mesh_bounds media/ship/VLN-002.mesh 1 1 1 -1 -1 -1 2                 | VLN-002.mesh gives bounds that are no box"
   "pass of 58 texture units               | after  | texture_units 58                                                     | sky.material line 60: pass has 58 texture_unit blocks, more than"
   "font of a reversed code-point range    | after  | edit media/bootstrap/loading.fontdef 's/^\( *code_points\).*/\1 126-33/' | loading.fontdef line 8: code_points 126-33: the range is reversed"
+  "ship texture without its last 100 bytes | after | head -c -100 \$VORLAN_RUN_DIR/media/ship/vorlan_hull.dds | replace media/ship/vorlan_hull.dds | vorlan_hull.dds is cut short: it holds"
+  "sky fragment shader that does not compile | after | edit media/general/sky.frag 's/void main/void main oops/' | The shader program Examples/MorningSkyBox/Fragment does not compile: its source is in media/general/sky.frag"
+  "terrain.cfg: a key given twice         | after  | echo MaxHeight=900 | append media/terrain/terrain.cfg                 | the key MaxHeight is given twice, first on line 18"
+  "material defined in two scripts        | after  | second_script media/general/sky.material media/sky/sky2.material 's/MorningSkyBox\//Other\//' | sky2.material line 29: the material Examples/MorningSkyBox is defined a second time; the first definition is in media/general/sky.material"
   # Read once the flight shows, with the input devices open: the box must
   # take the key all the same.
   "display font that is not a font        | after  | garbage media/general/DejaVuSans.ttf                                 | DejaVuSans.ttf"
@@ -48,4 +52,25 @@ for row in "${cases[@]}"; do
   expect_exit 1 "the error box" $WINE_EXIT_LIMIT
   cd "$VORLAN_TEST_WORK_DIR" && rm -rf "error-$$"
 done
+# The same box once the flight shows, closed by a click on its button: wine
+# centres the one button at the box's bottom, its height not quite the
+# same in every version, so the click moves up until one lands on it.
+echo "== display font that is not a font, the box closed by a click"
+e2e_workspace "error"
+garbage media/general/DejaVuSans.ttf
+start_windows_demo
+answer_windows_dialog accept
+box=$(wait_for_window "$ERROR_CAPTION" 180) || { kill "$pid"; fail "no error box: $(tail -n 20 err.txt)"; }
+wait_managed "$box"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$box" | grep -E '^(WIDTH|HEIGHT)=')"
+for from_bottom in 18 22 26 30 34 38; do
+  xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - from_bottom)) click 1
+  sleep 1
+  xwininfo -id "$box" 2>/dev/null | grep -q IsViewable || break
+done
+xwininfo -id "$box" 2>/dev/null | grep -q IsViewable && fail "a click on its button did not close the box"
+expect_exit 1 "the error box" $WINE_EXIT_LIMIT
+cd "$VORLAN_TEST_WORK_DIR" && rm -rf "error-$$"
+
 echo "the Windows program reports bad files in its error box"
