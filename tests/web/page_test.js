@@ -19,6 +19,12 @@ const START_UP_SECONDS = 240;
 // pictures; a plain fill (the canvas cleared, a texture missing) by none.
 const TEXTURED_SPREAD = 0.01;
 
+// The mouse moved right by 200 pixels in steps: the ship turns by about
+// 30 degrees, which the HUD's heading shows.
+const MOUSE_STEPS = 20;
+const MOUSE_STEP_PIXELS = 10;
+const LEAST_TURN_DEGREES = 10;
+
 const serve = (replace) => serveFolder(pageFolder, replace);
 
 async function openPage(browser, server) {
@@ -136,6 +142,21 @@ function expect(condition, message) {
         () => Array.from(Module.FS.readFile('screenshot_1.png')))));
       const sky = bandColour(shot, 0, 120), ground = bandColour(shot, 480, 120);
       expect(sky.b > 0.3 && ground.spread > TEXTURED_SPREAD, `the picture is blank: ${JSON.stringify({sky, ground})}`);
+    });
+
+    await check('a click captures the pointer, and the mouse then steers', async () => {
+      const headingOf = async () => parseFloat((await caption(page, 'Vorlan/Hud/Heading')).replace(/[^\d.]/g, ''));
+      const before = await headingOf();
+      await page.mouse.click(400, 300);
+      await waitFor('the pointer captured', () => page.evaluate(
+        () => document.pointerLockElement === Module.canvas), 10);
+      for (let step = 1; step <= MOUSE_STEPS; ++step) {
+        await page.mouse.move(400 + step * MOUSE_STEP_PIXELS, 300);
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      const turned = (heading) => Math.abs(((heading - before + 540) % 360) - 180);
+      await waitFor('a new heading', async () => turned(await headingOf()) >= LEAST_TURN_DEGREES, 10)
+        .catch(async () => expect(false, `the heading stayed near ${before}: ${await headingOf()}`));
     });
     await page.close();
     server.close();
