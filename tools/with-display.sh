@@ -8,13 +8,14 @@ set -uo pipefail
 # writes it to the given descriptor once it accepts clients: two jobs
 # started together never share a display.
 number_file=$(mktemp)
+wm_config=$(mktemp --suffix=.xml)
 Xvfb -displayfd 3 -screen 0 "${VORLAN_SCREEN:-1280x1024}x24" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 cleanup() {
   [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
   kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
-  rm -f "$number_file"
+  rm -f "$number_file" "$wm_config"
 }
 trap cleanup EXIT
 
@@ -33,7 +34,11 @@ if [ -z "$display_number" ]; then
 fi
 export DISPLAY=":${display_number}"
 
-openbox >/dev/null 2>&1 &
+# Openbox's own settings, less its Print Screen bindings: they grab the key
+# for a screenshot tool of its own, so a program that does not grab the
+# keyboard itself (the Windows program under wine) would never see it.
+sed '/<keybind key="[A-Z]*-*Print">/,/<\/keybind>/d' /etc/xdg/openbox/rc.xml >"$wm_config"
+openbox --config-file "$wm_config" >/dev/null 2>&1 &
 wm_pid=$!
 # The window manager is at work once it has put its check window on the
 # root window (_NET_SUPPORTING_WM_CHECK).
