@@ -3,7 +3,8 @@
 # the saved choices, Enter opens the render window, the loading bar fills,
 # the flight renders and answers the W key, the jet is heard (through
 # OpenAL Soft's wave writer), Escape and a window-manager close end it
-# with status 0; given a flight file, it replays it. Pictures of each run
+# with status 0; a screenshot that cannot be saved is one line and the
+# flight goes on; given a flight file, it replays it. Pictures of each run
 # stay in the work folder for a look.
 source "$VORLAN_E2E_HELPERS"
 source "$VORLAN_RELIABILITY_HELPERS"
@@ -95,6 +96,32 @@ echo "== a window-manager close"
 fly
 wmctrl -i -c "$window"
 expect_clean_exit "a window-manager close" $WINE_EXIT_LIMIT
+
+echo "== Print Screen where the run directory cannot be written: one line, and the flight goes on"
+# Made unwritable once the program flies (it has saved ogre.cfg and opened
+# Ogre.log by then). Permissions do not hold root back, and CI runs wine
+# as root; an immutable folder does. (A read-only mount made through
+# unshare leaves wine unable to start.)
+unwritable() {
+  if [ "$(id -u)" -ne 0 ]; then chmod a-w .
+  else chattr +i . || fail "cannot make the run directory unwritable for root: chattr +i is not permitted"; fi
+}
+writable() { chattr -i . 2>/dev/null; chmod u+w .; }
+NOT_SAVED="Screenshot not saved"
+fly
+unwritable
+xdotool key Print; sleep 1.5
+alive=$(kill -0 "$pid" 2>/dev/null && echo yes)
+boxed=$(window_shown "$ERROR_CAPTION" && echo yes)
+left=$(ls screenshot_* 2>/dev/null)
+writable
+[ -n "$alive" ] || fail "the flight ended at Print Screen: $(tail -n 20 err.txt)"
+[ -z "$boxed" ] || fail "an error box for a screenshot"
+[ -z "$left" ] || fail "a screenshot file was left: $left"
+[ "$(grep -caF "$NOT_SAVED" err.txt)" -eq 1 ] || fail "not one line on standard error: $(grep -aF "$NOT_SAVED" err.txt)"
+grep -qaF "$NOT_SAVED" Ogre.log || fail "the failure is not in Ogre.log"
+press_until_gone "$window" Escape
+expect_clean_exit "Escape after the screenshot" $WINE_EXIT_LIMIT
 
 echo "== a flight file given (as when dropped on the program): the benchmark's flight replays"
 e2e_workspace "replay"
