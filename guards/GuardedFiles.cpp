@@ -395,8 +395,10 @@ Ogre::String GuardedFiles::namingLastFile(const Ogre::String& text, const Ogre::
     if (!script.empty() && script != lastOpened)
         return text + "\n(The script being read was " + quoted(script, 200) + "; the last file read, " +
                quoted(lastOpened, 200) + ".)";
+    // The engine's text speaks of its own classes; the user is told first
+    // which of their files the resource could not be made from.
     if (!lastOpenedFor.empty())
-        return text + "\n(The last file read was " + quoted(lastOpened, 200) + ", for the " + lastOpenedFor + ".)";
+        return "The " + lastOpenedFor + " could not be loaded from " + quoted(lastOpened, 200) + ".\n" + text;
     return text + "\n(The last file read was " + quoted(lastOpened, 200) + ".)";
 }
 

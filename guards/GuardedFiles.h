@@ -43,9 +43,10 @@ namespace GuardedFiles
     // `text` with the last file opened added, when `cause` (the text's own
     // explanation, without the engine's source file and line) names no
     // file at all; and the script being read, when the error arose in
-    // one and another file was opened for it since; and the resource the
-    // file was read for, with the script that defines it (a font's source
-    // read for the font of a .fontdef).
+    // one and another file was opened for it since. Where the file was
+    // read for a resource, the text is led by a sentence naming both and
+    // the script that defines the resource (a font's source read for the
+    // font of a .fontdef).
     Ogre::String namingLastFile(const Ogre::String& text, const Ogre::String& cause);
 
     // Writes `content` to a new file beside `path` and renames it over

@@ -103,7 +103,7 @@ cases=(
   "particle systems 100 deep              | after  | particle_chain 100                                             | jet.particle line 94: Chain33 inherits through more than 32 levels"
   "font of a reversed code-point range    | after  | edit media/bootstrap/loading.fontdef 's/^\( *code_points\).*/\1 126-33/' | loading.fontdef line 8: code_points 126-33: the range is reversed"
   # Faults found inside the engine, whose own message names no file.
-  "font file that is not a font           | after  | garbage media/bootstrap/DejaVuSans.ttf                         | media/bootstrap/DejaVuSans.ttf, for the Font Vorlan/LoadFont that media/bootstrap/loading.fontdef defines"
+  "font file that is not a font           | after  | garbage media/bootstrap/DejaVuSans.ttf                         | The Font Vorlan/LoadFont that media/bootstrap/loading.fontdef defines could not be loaded from media/bootstrap/DejaVuSans.ttf."
   "zip entry of a gigabyte                | after  | zip_entry bomb.material 1024                                   | archive.zip: bomb.material holds 1024.0 MB, more than the 1.0 MB allowed"
   "emitter of a type there is not         | after  | edit media/ship/jet.particle '18s/emitter Point/emitter Nowhere/' | The script being read was media/ship/jet.particle"
   # A name the program asks for that no script defines: the name and the
