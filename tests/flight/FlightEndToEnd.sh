@@ -82,6 +82,7 @@ brightness() { convert "$1" -crop "$2" +repage -colorspace gray -format '%[fx:me
 darker() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b - 0.1) }'; }
 HUD_REGION=132x82+8+8          # the readouts' panel, top left
 STATS_REGION=380x138+8+454     # the statistics' panel, bottom left at 800 x 600
+TOGGLE_COOLDOWN_SECONDS=1.2    # a little over the second F holds the framework's keys
 
 echo "== The heads-up display shows from the first frame; H hides it, F shows the statistics, Print Screen saves"
 start_probe flight-hud
@@ -100,6 +101,9 @@ wait_frames 3
 import -window "$wid" stats-on.png
 darker "$(brightness stats-on.png $STATS_REGION)" "$(brightness hud-again.png $STATS_REGION)" || fail "F showed no statistics"
 darker "$(brightness stats-on.png $HUD_REGION)" "$(brightness hud-off.png $HUD_REGION)" || fail "the statistics hid the display"
+# F holds the framework's keys for a second (its toggle's cooldown): a
+# Print Screen sent sooner is ignored, as it would be for a user.
+sleep "$TOGGLE_COOLDOWN_SECONDS"
 xdotool key Print
 wait_frames 3
 [ -s screenshot_1.png ] || fail "Print Screen saved no screenshot_1.png"
