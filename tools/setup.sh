@@ -26,6 +26,8 @@ more_packages=(
   # (unpacked by dpkg-source, from dpkg-dev), wine to test it; CPack
   # writes the zip itself and, with NSIS, the setup program
   g++-mingw-w64-x86-64 wine wine64 nsis
+  # releases from outside Debian, when no local copy is there
+  curl
   # the browser build: emscripten, and headless Chromium for its tests
   # (driven by puppeteer-core from npm: tools/web/test.sh)
   emscripten chromium nodejs

@@ -12,15 +12,15 @@
 # Settings, from the environment:
 #   VORLAN_WEB_CACHE    the cache folder (default ~/.cache/vorlan-web)
 #   VORLAN_WEB_PORT     the port to serve on (default 8031)
-#   VORLAN_OIS_TARBALL  OIS 1.3's release tarball
-#                       (default ../shared/third_party/ois-1.3.tar.gz)
+#   VORLAN_THIRD_PARTY  the folder holding OIS's release
+#                       (tools/third-party/releases.tsv); without it
+#                       there, it is downloaded
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build_only=
 if [ "${1:-}" = --build-only ]; then build_only=1; shift; fi
 build="${1:-$here/build-web}"
 cache="${VORLAN_WEB_CACHE:-${XDG_CACHE_HOME:-$(echo ~)/.cache}/vorlan-web}"
-ois_tarball="${VORLAN_OIS_TARBALL:-$here/../shared/third_party/ois-1.3.tar.gz}"
 port="${VORLAN_WEB_PORT:-8031}"
 jobs="$(nproc)"
 [ "$jobs" -gt 2 ] && jobs=2
@@ -46,6 +46,7 @@ flock 9
 
 label="web build"
 source "$here/tools/dependency-cache.sh"
+source "$here/tools/third-party/fetch.sh"
 
 # web_cmake SOURCE BUILD PREFIX [OPTIONS...]: configures, builds and
 # installs one dependency with emscripten.
@@ -112,30 +113,16 @@ build_ogre() {
 # OIS's core with a web platform (the patch) whose input manager the
 # framework supplies: devices of its own, fed by the browser's events.
 build_ois() {
-  tar -xzf "$ois_tarball" -C "$2"
   local tree
-  tree="$(find "$2" -mindepth 1 -maxdepth 1 -type d | head -1)"
+  tree="$(third_party_tree ois "$2")"
   cp "$here/tools/web/ois/CMakeLists.txt" "$tree/"
   patch -p1 -s --forward -d "$tree" <"$here/tools/web/ois-web.patch"
   web_cmake "$tree" "$2/build" "$1" -DCMAKE_CXX_FLAGS="-fexceptions"
 }
 
-if [ -f "$ois_tarball" ]; then
-  ois_version="1.3-$(sha256sum "$ois_tarball" | cut -c1-12)"
-else
-  cached_ois="$(find "$cache" -mindepth 2 -maxdepth 2 -name .complete \
-    -path "$cache/ois-1.3-*-r$ois_recipe-$compiler_version/*" -printf '%h\n' | head -1)"
-  if [ -z "$cached_ois" ]; then
-    echo "web build: OIS 1.3's release tarball is missing: $ois_tarball" >&2
-    echo "  (set VORLAN_OIS_TARBALL to your copy)" >&2
-    exit 1
-  fi
-  ois_version="$(basename "$cached_ois" | sed "s/^ois-\(.*\)-r$ois_recipe-$compiler_version\$/\1/")"
-fi
-
 build_dependency freetype "$(source_version freetype)" "$freetype_recipe" build_freetype
 build_dependency ogre "$(source_version ogre-1.12)" "$ogre_recipe" build_ogre
-build_dependency ois "$ois_version" "$ois_recipe" build_ois
+build_dependency ois "$(third_party_version ois)" "$ois_recipe" build_ois
 exec 9>&-
 
 [ "${VORLAN_WEB_DEPS_ONLY:-}" = 1 ] && exit 0

@@ -10,18 +10,14 @@
 # version; a new version (or a new way of building it) builds it again.
 # Settings, from the environment:
 #   VORLAN_WINDOWS_CACHE  the cache folder (default ~/.cache/vorlan-windows)
-#   VORLAN_OIS_TARBALL    OIS 1.3's release tarball
-#                         (default ../shared/third_party/ois-1.3.tar.gz)
-#   VORLAN_OPENAL_TARBALL OpenAL Soft 1.19.1's release tarball, read when
-#                         Debian's openal-soft source cannot be fetched
-#                         (default ../shared/third_party/openal-soft-1.19.1.tar.gz)
+#   VORLAN_THIRD_PARTY    the folder holding the releases of OIS and OpenAL
+#                         Soft (tools/third-party/releases.tsv); without
+#                         them there, they are downloaded
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$here/build-windows}"
 # (~ rather than $HOME: a CI job may run without HOME set.)
 cache="${VORLAN_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$(echo ~)/.cache}/vorlan-windows}"
-ois_tarball="${VORLAN_OIS_TARBALL:-$here/../shared/third_party/ois-1.3.tar.gz}"
-openal_tarball="${VORLAN_OPENAL_TARBALL:-$here/../shared/third_party/openal-soft-1.19.1.tar.gz}"
 toolchain="$here/tools/windows/mingw-w64.cmake"
 jobs="$(nproc)"
 
@@ -43,6 +39,7 @@ flock 9
 
 label="windows build"
 source "$here/tools/dependency-cache.sh"
+source "$here/tools/third-party/fetch.sh"
 
 # cross_cmake SOURCE BUILD PREFIX [OPTIONS...]: configures, builds and
 # installs one dependency for Windows.
@@ -102,22 +99,20 @@ build_ogre() {
 }
 
 build_ois() {
-  tar -xzf "$ois_tarball" -C "$2"
   local tree
-  tree="$(find "$2" -mindepth 1 -maxdepth 1 -type d | head -1)"
+  tree="$(third_party_tree ois "$2")"
   cp "$here/tools/windows/ois/CMakeLists.txt" "$tree/"
   cross_cmake "$tree" "$2/build" "$1"
 }
 
 # OpenAL Soft from Debian's source or, when that cannot be fetched, from
-# the release tarball (openal_from says which).
+# its release (openal_from says which).
 build_openal() {
   local tree
   if [ "$openal_from" = debian ]; then
     tree="$(fetch_debian_source openal-soft "$2/src")"
   else
-    tar -xzf "$openal_tarball" -C "$2"
-    tree="$(find "$2" -mindepth 1 -maxdepth 1 -type d | head -1)"
+    tree="$(third_party_tree openal-soft "$2")"
   fi
   # The library alone, as OpenAL32.dll, with the backends Windows has and
   # the wave writer that the tests record with: no tools, examples,
@@ -140,48 +135,17 @@ source_fetchable() {
   return $status
 }
 
-# The tarball sits beside the checkout, not in it: a clone made elsewhere
-# (a CI job's, say) does not see it. What an earlier build made of it is
-# still good, so the cache stands in for a tarball it was built from.
-if [ -f "$ois_tarball" ]; then
-  ois_version="1.3-$(sha256sum "$ois_tarball" | cut -c1-12)"
-else
-  cached_ois="$(find "$cache" -mindepth 2 -maxdepth 2 -name .complete \
-    -path "$cache/ois-1.3-*-r$ois_recipe-$compiler_version/*" -printf '%h\n' | head -1)"
-  if [ -z "$cached_ois" ]; then
-    echo "windows build: OIS 1.3's release tarball is missing: $ois_tarball" >&2
-    echo "  (set VORLAN_OIS_TARBALL to your copy; see the README's Windows section)" >&2
-    exit 1
-  fi
-  ois_version="$(basename "$cached_ois" | sed "s/^ois-\(.*\)-r$ois_recipe-$compiler_version\$/\1/")"
-  echo "windows build: no OIS tarball at $ois_tarball; using the cached build $(basename "$cached_ois")"
-fi
-
 build_dependency freetype "$(source_version freetype)" "$freetype_recipe" build_freetype
 build_dependency ogre "$(source_version ogre-1.12)" "$ogre_recipe" build_ogre
-build_dependency ois "$ois_version" "$ois_recipe" build_ois
+build_dependency ois "$(third_party_version ois)" "$ois_recipe" build_ois
 # The jet's sound: Debian's source when it can be fetched (or was, for the
-# cache), else the release tarball, else an earlier build of it in the
-# cache. A build with none of them stops: a Windows program without sound
-# is not one we ship.
+# cache), else its release.
 debian_openal="$(source_version openal-soft)"
 if [ -n "$debian_openal" ] && { [ -e "$cache/openal-$debian_openal-r$openal_recipe-$compiler_version/.complete" ] ||
                                  source_fetchable openal-soft; }; then
   openal_from=debian openal_version="$debian_openal"
-elif [ -f "$openal_tarball" ]; then
-  openal_from=tarball openal_version="1.19.1-$(sha256sum "$openal_tarball" | cut -c1-12)"
 else
-  cached_openal="$(find "$cache" -mindepth 2 -maxdepth 2 -name .complete \
-    -path "$cache/openal-*-r$openal_recipe-$compiler_version/*" -printf '%h\n' | head -1)"
-  if [ -z "$cached_openal" ]; then
-    echo "windows build: no source of OpenAL Soft: Debian's openal-soft source cannot be fetched" >&2
-    echo "  and its release tarball is missing: $openal_tarball" >&2
-    echo "  (put openal-soft-1.19.1.tar.gz there or set VORLAN_OPENAL_TARBALL; see docs/windows.md)" >&2
-    exit 1
-  fi
-  openal_from=cache
-  openal_version="$(basename "$cached_openal" | sed "s/^openal-\(.*\)-r$openal_recipe-$compiler_version\$/\1/")"
-  echo "windows build: no OpenAL Soft source; using the cached build $(basename "$cached_openal")"
+  openal_from=release openal_version="$(third_party_version openal-soft)"
 fi
 build_dependency openal "$openal_version" "$openal_recipe" build_openal
 exec 9>&-
