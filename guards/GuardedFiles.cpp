@@ -16,11 +16,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <random>
 #include <regex>
 #include <vector>
 #include <iomanip>
@@ -77,6 +80,61 @@ const std::set<Ogre::String> TEXT_EXTENSIONS = {
     "cfg", "material", "program", "particle", "overlay", "fontdef", "compositor",
     "vert", "frag", "glsl", "glslang", "hlsl", "cg", "txt",
 };
+
+#ifndef O_BINARY
+const int O_BINARY = 0;   // only Windows tells text from binary files
+#endif
+
+// Writes all of `content` to an open file and closes it; the reason of a
+// failure, or 0. A write that makes no progress is a full disk.
+int writeAndClose(int file, const Ogre::String& content)
+{
+    size_t written = 0;
+    int reason = 0;
+    while (written < content.size())
+    {
+        const auto wrote = ::write(file, content.data() + written, content.size() - written);
+        if (wrote <= 0)
+        {
+            reason = wrote < 0 ? errno : ENOSPC;
+            break;
+        }
+        written += static_cast<size_t>(wrote);
+    }
+    // The last of it may reach the disk only now, and may not fit.
+    if (::close(file) != 0 && reason == 0)
+        reason = errno;
+    return reason;
+}
+
+// Creates a new file beside `path` under a name of its own ("path.new-"
+// and random letters), for a file that is written whole before it takes
+// its place: whatever an earlier run or anyone else left under any one
+// name (a file, a link, a folder) is passed over, never written through.
+// The open file, with its name in `name`; -1 with errno set when none
+// could be made.
+int createBeside(const Ogre::String& path, Ogre::String& name)
+{
+    const int ATTEMPTS = 64;
+    const char LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::minstd_rand random(static_cast<unsigned>(
+        std::chrono::steady_clock::now().time_since_epoch().count() ^ std::hash<const void*>()(&name)));
+    static std::mutex randomLock;
+    for (int attempt = 0; attempt < ATTEMPTS; ++attempt)
+    {
+        name = path + ".new-";
+        {
+            std::lock_guard<std::mutex> hold(randomLock);
+            for (int i = 0; i < 6; ++i)
+                name += LETTERS[random() % (sizeof LETTERS - 1)];
+        }
+        const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0644);
+        if (file >= 0 || errno != EEXIST)
+            return file;
+    }
+    errno = EEXIST;
+    return -1;
+}
 
 const char* kindOf(fs::file_type type)
 {
@@ -285,22 +343,15 @@ void GuardedFiles::replaceFile(const Ogre::String& path, const Ogre::String& con
     const fs::file_status status = fs::status(path, error);
     if (fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none)
         refuse("it is read-only");
-    const Ogre::String written = path + ".new";
-    fs::remove(written, error);               // a link of that name included
-    std::FILE* file = std::fopen(written.c_str(), "wb");
-    if (!file)
+    Ogre::String written;
+    const int file = createBeside(path, written);
+    if (file < 0)
         refuse(std::strerror(errno));
-    errno = 0;
-    const bool whole = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-    int reason = errno;
-    // The last of it reaches the disk only now, and may not fit.
-    const bool closed = std::fclose(file) == 0;
-    if (!closed && reason == 0)
-        reason = errno;
-    if (!whole || !closed)
+    const int reason = writeAndClose(file, content);
+    if (reason != 0)
     {
         fs::remove(written, error);
-        refuse(std::strerror(reason ? reason : EIO));
+        refuse(std::strerror(reason));
     }
     fs::rename(written, path, error);
     if (error)
@@ -312,9 +363,6 @@ void GuardedFiles::replaceFile(const Ogre::String& path, const Ogre::String& con
 
 bool GuardedFiles::createFile(const Ogre::String& path, const Ogre::String& content)
 {
-#ifndef O_BINARY
-    const int O_BINARY = 0;   // only Windows tells text from binary files
-#endif
     // Exclusive creation follows no link: a link of that name is taken
     // for a file there.
     const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0644);
@@ -326,20 +374,7 @@ bool GuardedFiles::createFile(const Ogre::String& path, const Ogre::String& cont
     };
     if (file < 0)
         refuse(errno);
-    size_t written = 0;
-    int reason = 0;
-    while (written < content.size())
-    {
-        const auto wrote = ::write(file, content.data() + written, content.size() - written);
-        if (wrote <= 0)
-        {
-            reason = wrote < 0 ? errno : ENOSPC;
-            break;
-        }
-        written += static_cast<size_t>(wrote);
-    }
-    if (::close(file) != 0 && reason == 0)
-        reason = errno;
+    const int reason = writeAndClose(file, content);
     if (reason != 0)
     {
         // Half a file is no file: it would only mislead whoever opens it.

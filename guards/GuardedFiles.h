@@ -49,10 +49,11 @@ namespace GuardedFiles
     // font of a .fontdef).
     Ogre::String namingLastFile(const Ogre::String& text, const Ogre::String& cause);
 
-    // Writes `content` to a new file beside `path` and renames it over
-    // `path`: a link in its place is replaced, never written through, and
-    // a write that fails (a full disk, a file-size limit) leaves the file
-    // as it was. Fails with an IOException naming the file and the reason;
+    // Writes `content` to a new file beside `path`, under a name no other
+    // file, link or folder has, and renames it over `path`: a link in its
+    // place is replaced, never written through, and a write that fails (a
+    // full disk, a file-size limit) leaves the file as it was and nothing
+    // beside it. Fails with an IOException naming the file and the reason;
     // a read-only file is left alone the same way.
     void replaceFile(const Ogre::String& path, const Ogre::String& content);
 

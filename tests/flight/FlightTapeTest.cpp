@@ -4,9 +4,12 @@
 
 #include <OgreException.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -29,6 +32,19 @@ namespace
     std::ostream& operator<<(std::ostream& out, const Pose& pose)
     {
         return out << pose.position << " " << pose.orientation;
+    }
+
+    // Files whose names begin with `name`, but for the file itself.
+    std::vector<std::string> namesBeside(const std::string& name)
+    {
+        std::vector<std::string> found;
+        for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        {
+            const std::string other = entry.path().filename().string();
+            if (other != name && other.compare(0, name.size(), name) == 0)
+                found.push_back(other);
+        }
+        return found;
     }
 
     void removeFlights()
@@ -277,4 +293,68 @@ TEST_F(FlightTapeTest, AFileThatIsNoFlightIsRefusedByNameAndLine)
     }
     fs::remove_all("hostile");
     fs::remove("hostile.flight");
+}
+
+TEST_F(FlightTapeTest, ARecordingIsWrittenWhateverLiesInTheWay)
+{
+    const fs::path elsewhere = fs::absolute("elsewhere.txt");
+    // What lies where a fixed name for the file being written would be.
+    struct Case
+    {
+        const char*            what;
+        std::function<void()>  lay;
+    };
+    const Case cases[] = {
+        {"a folder",        [] { fs::create_directory("flight_1.flight.new"); }},
+        {"a dangling link", [] { fs::create_symlink("nowhere", "flight_1.flight.new"); }},
+        {"a link to a file elsewhere", [&] {
+             std::ofstream(elsewhere) << "not a flight";
+             fs::create_symlink(elsewhere, "flight_1.flight.new");
+         }},
+        {"a file",          [] { std::ofstream("flight_1.flight.new") << "left over"; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.lay();
+        keyboard.press(OIS::KC_R);
+        EXPECT_TRUE(frame(0.1f));
+        keyboard.press(OIS::KC_W);
+        EXPECT_TRUE(frame(0.1f));
+        keyboard.press(OIS::KC_R);
+        EXPECT_TRUE(frame(0.1f));
+        EXPECT_EQ("Saved flight_1.flight", listener->tape.status());
+        EXPECT_EQ(1u, FlightFile::read("flight_1.flight").events.size());
+        EXPECT_EQ(std::vector<std::string>{"flight_1.flight.new"}, namesBeside("flight_1.flight"))
+            << "nothing of the write is left beside it";
+        keyboard.release(OIS::KC_W);
+        EXPECT_TRUE(frame(0.1f));
+        removeFlights();
+        fs::remove_all("flight_1.flight.new");
+    }
+    std::ifstream kept(elsewhere);
+    EXPECT_EQ("not a flight", std::string(std::istreambuf_iterator<char>(kept), {}));
+    fs::remove(elsewhere);
+
+    // A write that fails half-way leaves nothing behind: a file-size limit
+    // above the test's log, below the flight's size.
+    rlimit before{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
+    const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    std::error_code noLog;
+    small.rlim_cur = fs::file_size("Ogre.log", noLog) + (64 << 10);
+    keyboard.press(OIS::KC_R);
+    EXPECT_TRUE(frame(0.1f));
+    for (int i = 0; i < 20000; ++i)
+        mouse.move(i, -i, true);
+    EXPECT_TRUE(frame(0.1f));
+    keyboard.press(OIS::KC_R);
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    EXPECT_TRUE(frame(0.1f));
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, ignored);
+    EXPECT_EQ("Flight not saved", listener->tape.status());
+    EXPECT_TRUE(namesBeside("flight_1.flight").empty());
+    EXPECT_FALSE(fs::exists("flight_1.flight"));
 }
