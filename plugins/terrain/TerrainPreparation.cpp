@@ -109,7 +109,7 @@ std::unique_ptr<TerrainPreparation> TerrainPreparation::start(const Ogre::String
             // Data prepared when the media were made, if it fits; else what
             // it would have held, from the heights.
             const bool fromData = p.preparedFile &&
-                TerrainPreparedData::load(*terrain, p.preparedFile, p.description, p.heights,
+                TerrainPreparedData::load(*terrain, p.preparedFile, p.description, p.heights, layers,
                                           p.preparedData, p.preparedWhyNot);
             p.preparedFile.reset();
             if (!fromData)

@@ -13,9 +13,12 @@
 // bounds and errors of its quadtree), saved once when the media are made
 // and loaded at start instead of derived again: that work grows faster
 // than the vertices. The file lies beside the heightmap and starts with
-// what it was prepared from: data of an older format, of other heights or
-// other settings, or damaged or cut short, is refused with the reason, and
-// the terrain is then prepared from its heights as if there were none.
+// what it was prepared from, with SHA-256 digests of the heights and of the
+// data. Data of an older format, of other heights or other settings, or
+// damaged or cut short, is refused with the reason, and the terrain is then
+// prepared from its heights as if there were none. A matching digest proves
+// nothing of what was hashed: the Terrain component's part is checked value
+// by value before that component reads it.
 namespace TerrainPreparedData
 {
     // The prepared data's file for a description: the heightmap's name with
@@ -38,11 +41,14 @@ namespace TerrainPreparedData
     class Contents;
 
     // Prepares `terrain` from the data in `file` if it was prepared from
-    // `heights` with `description`'s settings; `contents` then keeps them
-    // until the terrain has loaded. Otherwise false, with why in `reason`:
-    // the terrain is then as it was. Never throws.
+    // `heights` with `description`'s settings and the shading's `layers`,
+    // and all that the Terrain component will read of it is what it would
+    // have made itself; `contents` then keeps it until the terrain has
+    // loaded. Otherwise false, with why in `reason`: the terrain is then to
+    // be prepared from its heights. Never throws, never waits on the data.
     bool load(Ogre::Terrain& terrain, const Ogre::DataStreamPtr& file, const TerrainDescription& description,
-              const std::vector<float>& heights, Ogre::DataStreamPtr& contents, Ogre::String& reason);
+              std::vector<float>& heights, const Ogre::TerrainLayerDeclaration& layers,
+              Ogre::DataStreamPtr& contents, Ogre::String& reason);
 
     // Lets go of what load() kept, once the terrain has loaded.
     void release(Ogre::DataStreamPtr& contents);

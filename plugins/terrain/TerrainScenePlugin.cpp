@@ -45,9 +45,7 @@ void TerrainScenePlugin::initialise()
     // terrain as a world fragment instead.
     options->setQueryFlags(0);
     options->setCastsDynamicShadows(false);
-    // The shading blends no layers, yet the Terrain component makes a blend
-    // map for its one layer all the same: the smallest size wastes least.
-    options->setLayerBlendMapSize(16);
+    options->setLayerBlendMapSize(TerrainShading::BLEND_MAP_SIZE);
 
     factory = OGRE_NEW TerrainSceneManagerFactory(*shading, *heldLog);
     Ogre::Root::getSingleton().addSceneManagerFactory(factory);

@@ -38,7 +38,10 @@ struct TerrainSurface
 class TerrainShading : public Ogre::TerrainMaterialGenerator
 {
 public:
-    static const int MAX_LIGHTS = 4;      // lights that shade the terrain at once
+    static const int          MAX_LIGHTS = 4;        // lights that shade the terrain at once
+    // The shading blends no layers, yet the Terrain component keeps a blend
+    // map for its one layer all the same: the smallest edge wastes least.
+    static const Ogre::uint16 BLEND_MAP_SIZE = 16;
 
     TerrainShading();
 

@@ -1,4 +1,5 @@
 #include "GroupRecorder.h"
+#include "PreparedDamage.h"
 #include "TerrainEngine.h"
 #include "TerrainFixtures.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -434,23 +436,27 @@ TEST_F(TerrainBuild, TerrainSeenFromAboveFillsTheView)
 
 // Prepared data made by mediagen is loaded when it was made from the same
 // heights with the same settings. Any other (none, an older format, other
-// heights, other settings, damaged, cut short, not prepared data at all) is
-// refused with one line in the log that says why, and the terrain is
-// prepared from its heights: the same terrain whichever way it came.
+// heights, other settings, damaged, cut short, not prepared data at all,
+// or damaged behind a header and digest that still match it) is refused
+// with one line in the log that says why, and the terrain is prepared from
+// its heights: the same terrain whichever way it came, without a hang.
 TEST_F(TerrainBuild, PreparedDataIsUsedOnlyWhereItFits)
 {
     using Bytes = std::string;
+    using namespace preparedDamage;
     struct PreparedCase
     {
         const char*                                       name;
         std::function<void(fixtures::Keys&, Bytes&)>      change;   // of the description and the data, once prepared
         const char*                                       refusal;  // logged; null when the data is used
     };
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    const float infinite = std::numeric_limits<float>::infinity();
     const PreparedCase cases[] = {
         {"fitting",       [](fixtures::Keys&, Bytes&) {},                                 nullptr},
         {"missing",       [](fixtures::Keys&, Bytes& b) { b = "(none)"; },                "is missing"},
         {"empty",         [](fixtures::Keys&, Bytes& b) { b.clear(); },                   "is cut short"},
-        {"older",         [](fixtures::Keys&, Bytes& b) { b[8] = 0; },                    "is of another format"},
+        {"older",         [](fixtures::Keys&, Bytes& b) { b[8] = 1; },                    "is of another format"},
         {"otherHeights",  [](fixtures::Keys& k, Bytes&) { k["MaxHeight"] = "300"; },      "was prepared from other heights"},
         {"otherTiles",    [](fixtures::Keys& k, Bytes&) { k["TileSize"] = "17"; },        "was prepared with other settings"},
         {"otherWorld",    [](fixtures::Keys& k, Bytes&) { k["PageWorldX"] = k["PageWorldZ"] = "2500"; },
@@ -460,6 +466,48 @@ TEST_F(TerrainBuild, PreparedDataIsUsedOnlyWhereItFits)
         {"cutInData",     [](fixtures::Keys&, Bytes& b) { b.resize(b.size() * 2 / 3); },  "is cut short"},
         {"cutInHeader",   [](fixtures::Keys&, Bytes& b) { b.resize(20); },                "is cut short"},
         {"notPrepared",   [](fixtures::Keys&, Bytes& b) { b.assign(4000, 'x'); },         "is not prepared terrain data"},
+        // Behind a header and digest that vouch for it.
+        {"heightNaN",     [&](fixtures::Keys&, Bytes& b) { editLevel(b, 0, [&](Floats& f) { f[7] = notANumber; }); },
+                                                                                          "holds other heights than the heightmap's"},
+        {"heightOff",     [](fixtures::Keys&, Bytes& b) { editLevel(b, 1, [](Floats& f) { f[40] += 1; }); },
+                                                                                          "holds other heights than the heightmap's"},
+        {"mirrored",      [](fixtures::Keys&, Bytes& b) { editLevel(b, 3, [](Floats& f) {
+                              std::reverse(f.begin(), f.begin() + f.size() / 2); }); },   "holds other heights than the heightmap's"},
+        {"errorInfinite", [&](fixtures::Keys&, Bytes& b) { editLevel(b, 1, [&](Floats& f) { f[f.size() - 3] = infinite; }); },
+                                                                                          "is damaged (an error of level of detail 1"},
+        {"errorHuge",     [](fixtures::Keys&, Bytes& b) { editLevel(b, 0, [](Floats& f) { f.back() = 1e30f; }); },
+                                                                                          "is damaged (an error of level of detail 0"},
+        {"levelLonger",   [](fixtures::Keys&, Bytes& b) { editLevel(b, 0, [](Floats& f) { f.resize(f.size() + 64); }); },
+                                                                                          "is damaged (its compressed data holds more"},
+        {"levelShorter",  [](fixtures::Keys&, Bytes& b) { editLevel(b, 2, [](Floats& f) { f.pop_back(); }); },
+                                                                                          "is damaged (its compressed data holds less"},
+        {"worldNaN",      [&](fixtures::Keys&, Bytes& b) { editSizes(b, [&](Sizes& s) { s.worldSize = notANumber; }); },
+                                                                                          "is damaged (its terrain's sizes"},
+        {"worldInfinite", [&](fixtures::Keys&, Bytes& b) { editSizes(b, [&](Sizes& s) { s.worldSize = infinite; }); },
+                                                                                          "is damaged (its terrain's sizes"},
+        {"batchZero",     [](fixtures::Keys&, Bytes& b) { editSizes(b, [](Sizes& s) { s.minBatch = 0; }); },
+                                                                                          "is damaged (its terrain's sizes"},
+        {"batchHuge",     [](fixtures::Keys&, Bytes& b) { editSizes(b, [](Sizes& s) { s.maxBatch = 65535; }); },
+                                                                                          "is damaged (its terrain's sizes"},
+        {"pageHuge",      [](fixtures::Keys&, Bytes& b) { editSizes(b, [](Sizes& s) { s.size = 65535; }); },
+                                                                                          "is damaged (its terrain's sizes"},
+        {"levelCut",      [](fixtures::Keys&, Bytes& b) { editCompressedLevel(b, 0, [](Bytes& z) { z.resize(z.size() / 2); }); },
+                                                                                          "is damaged (its compressed data ends early)"},
+        {"levelFlipped",  [](fixtures::Keys&, Bytes& b) { editCompressedLevel(b, 1, [](Bytes& z) { z[z.size() / 2] ^= 0x24; }); },
+                                                                                          "is damaged (its compressed data"},
+        {"levelNotCompressed", [](fixtures::Keys&, Bytes& b) { editCompressedLevel(b, 2, [](Bytes& z) { z.assign(z.size(), '\x10'); }); },
+                                                                                          "is damaged (its compressed data"},
+        {"dataCut",       [](fixtures::Keys&, Bytes& b) { cutAfterLevels(b, 2); },        "is damaged (its terrain is not one whole chunk"},
+        {"restCut",       [](fixtures::Keys&, Bytes& b) { editCompressedRest(b, [](Bytes& z) { z.resize(z.size() - 9); }); },
+                                                                                          "is damaged (its compressed data ends early)"},
+        {"restFlipped",   [](fixtures::Keys&, Bytes& b) { editCompressedRest(b, [](Bytes& z) { z[z.size() / 3] ^= 0x01; }); },
+                                                                                          "is damaged (its compressed data"},
+        {"blendMapOther", [](fixtures::Keys&, Bytes& b) { editRest(b, [](Bytes& r) { r[r.size() / 2] = 7; }); },
+                                                                                          "is damaged (its layers are not the terrain's)"},
+        {"quadtreeNaN",   [&](fixtures::Keys&, Bytes& b) { editRest(b, [&](Bytes& r) {
+                              std::memcpy(&r[r.size() - 4], &notANumber, 4); }); },     "is damaged (an error of its quadtree"},
+        {"quadtreeShort", [](fixtures::Keys&, Bytes& b) { editRest(b, [](Bytes& r) { r.resize(r.size() - 4); }); },
+                                                                                          "is damaged (its compressed data holds less"},
     };
 
     const std::string folder = TerrainEngine::fixture("prepared");

@@ -353,7 +353,7 @@ void writePreparedTerrain(const std::string& description)
         Ogre::DataStreamPtr contents;
         Ogre::String whyNot;
         if (!TerrainPreparedData::load(check, Ogre::Root::openFileStream(path), d,
-                                       heights, contents, whyNot))
+                                       heights, shading->getLayerDeclaration(), contents, whyNot))
             OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR, path + " " + whyNot, "writePreparedTerrain");
     }
     Ogre::Root::getSingleton().destroySceneManager(scene);
