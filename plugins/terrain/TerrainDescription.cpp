@@ -29,6 +29,15 @@ const double LARGEST_TEXTURE_SCALE = 16;
 // The Terrain component draws tiles of at most this many vertices a side.
 const long LARGEST_TILE = 65;
 
+// Tiles along the page's edge. The Terrain component keeps a quadtree node,
+// a batch of geometry and their levels of detail for every tile, and walks
+// them all each frame: tiles cost memory and time at start, in every frame
+// and at the end, whatever their size. 64 x 64 tiles make a quadtree of
+// 7 levels and at most 9 levels of detail (a page of 4097 in tiles of 65,
+// the largest page in the largest tiles); the demo's 513 in tiles of 65
+// has 8 x 8.
+const long LARGEST_TILES_A_SIDE = 64;
+
 bool isPowerOfTwoPlusOne(long value)
 {
     const long n = value - 1;
@@ -255,6 +264,16 @@ TerrainDescription TerrainDescription::read(const Ogre::DataStreamPtr& file)
 
     d.pageSize = keys.vertexCount("PageSize", InputLimits::LARGEST_TERRAIN_PAGE);
     d.tileSize = keys.vertexCount("TileSize", std::min<long>(LARGEST_TILE, d.pageSize));
+    const long tilesASide = (d.pageSize - 1) / (d.tileSize - 1);
+    if (tilesASide > LARGEST_TILES_A_SIDE)
+    {
+        const long smallestTile = (d.pageSize - 1) / LARGEST_TILES_A_SIDE + 1;
+        fail(Ogre::Exception::ERR_INVALIDPARAMS, d.fileName + " line " + std::to_string(lines.at("TileSize")) +
+             ": TileSize=" + std::to_string(d.tileSize) + " with PageSize=" + std::to_string(d.pageSize) + " makes " +
+             std::to_string(tilesASide) + " x " + std::to_string(tilesASide) + " tiles, more than the " +
+             std::to_string(LARGEST_TILES_A_SIDE) + " x " + std::to_string(LARGEST_TILES_A_SIDE) +
+             " the terrain may have: TileSize must be at least " + std::to_string(smallestTile));
+    }
 
     if (isRaw(d.heightmapImage))
     {

@@ -22,7 +22,8 @@ struct TerrainDescription
     Ogre::uint8   rawBytesPerSample; // Heightmap.raw.bpp: 1, or 2 for 16-bit little-endian
 
     Ogre::uint16  pageSize;          // PageSize: vertices along one edge, 2^n+1
-    Ogre::uint16  tileSize;          // TileSize: vertices along one edge of a tile, 2^n+1
+    Ogre::uint16  tileSize;          // TileSize: vertices along one edge of a tile, 2^n+1; at most
+                                     // 64 tiles along the page's edge
     Ogre::Real    pageWorldSize;     // PageWorldX (= PageWorldZ): the page's edge in world units
     Ogre::Real    maxHeight;         // MaxHeight: world height of the heightmap's brightest sample
 

@@ -40,6 +40,8 @@ cases=(
   "terrain.cfg: a key given twice        | after  | echo MaxHeight=900 | append media/terrain/terrain.cfg            | terrain.cfg line 21: the key MaxHeight is given twice, first on line 18"
   "terrain.cfg: an unknown PageSource     | after  | terrain_keys PageSource=Tiles                            | terrain.cfg line 9: PageSource=Tiles is unknown: the only page source is Heightmap"
   "terrain page too large                 | after  | terrain_keys PageSize=8193 Heightmap.raw.size=8193       | PageSize=8193"
+  "terrain of 1024 x 1024 tiles           | after  | terrain_keys PageSize=2049 Heightmap.raw.size=2049 TileSize=3 | terrain.cfg line 14: TileSize=3 with PageSize=2049 makes 1024 x 1024 tiles, more than the 64 x 64 the terrain may have: TileSize must be at least 33"
+  "terrain of 256 x 256 tiles             | after  | terrain_keys TileSize=3                                  | terrain.cfg line 14: TileSize=3 with PageSize=513 makes 256 x 256 tiles"
   "detail texture claims 60000 x 60000    | after  | image_claiming png 60000 60000 media/terrain/terrain_detail.png | 60000 x 60000"
   "ship texture claims 30000 x 30000      | after  | image_claiming dds 30000 30000 media/ship/vorlan_hull.dds | vorlan_hull.dds claims 30000 x 30000"
   "sky, a BMP, claims 50000 x 50000       | after  | image_claiming bmp 50000 50000 media/sky/morning_sky.dds | morning_sky.dds claims 50000 x 50000"
@@ -191,6 +193,17 @@ expect_clean_exit "Escape"
 echo "== statistics overlay garbage: the statistics are optional (and hidden in the flight demo), so it flies"
 e2e_workspace "bad-input"
 garbage media/general/stats.overlay
+before=$(snapshot)
+start_program
+answer_dialog accept
+wait_flying
+xdotool key w key Escape
+expect_clean_exit "Escape"
+[ "$(snapshot)" = "$before" ] || fail "files changed"
+
+echo "== terrain of the most tiles allowed (64 x 64 of 9 vertices): it flies, and Escape ends it cleanly"
+e2e_workspace "bad-input"
+terrain_keys TileSize=9
 before=$(snapshot)
 start_program
 answer_dialog accept

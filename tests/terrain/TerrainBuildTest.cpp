@@ -146,6 +146,12 @@ TEST_F(TerrainBuild, BadInputRaisesNamingFileAndKeyAndLeavesTheSceneUsable)
         {"page-not-2n1",      {{"PageSize", "128"}},                    "PageSize"},
         {"tile-not-2n1",      {{"TileSize", "30"}},                     "TileSize"},
         {"tile-too-large",    {{"TileSize", "129"}},                    "TileSize"},
+        // Tiles whose count, not size, costs: each is a node and a batch.
+        {"tiles-too-many",    {{"PageSize", "257"},
+                               {"Heightmap.raw.size", "257"},
+                               {"TileSize", "3"}},                      "line 12: TileSize=3 with PageSize=257 makes "
+                                                                        "128 x 128 tiles, more than the 64 x 64 the "
+                                                                        "terrain may have: TileSize must be at least 5"},
         {"raw-size-differs",  {{"Heightmap.raw.size", "65"}},           "Heightmap.raw.size"},
         {"image-size-differs",{{"Heightmap.image", "small.png"},
                                {"Heightmap.raw.size", ""},
@@ -212,6 +218,41 @@ TEST_F(TerrainBuild, BadInputRaisesNamingFileAndKeyAndLeavesTheSceneUsable)
         SCOPED_TRACE(c.name);
         expectRaised(std::string(c.name) + ".cfg", c.named);
     }
+    TerrainEngine::app().renderFrames(1);
+}
+
+// A page of the most tiles a description may ask for (64 x 64 of the
+// smallest tiles: a quadtree of 7 levels, 7 levels of detail) builds, is
+// drawn and goes again as any other.
+TEST_F(TerrainBuild, TheMostTilesBuildDrawAndGo)
+{
+    const std::string folder = TerrainEngine::fixture("tiles");
+    std::filesystem::create_directories(folder);
+    fixtures::Keys keys = fixtures::goodKeys();
+    keys["TileSize"] = "3";
+    fixtures::writeText(folder + "/most-tiles.cfg", fixtures::describe(keys));
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(folder, "FileSystem", "TerrainTiles");
+
+    Ogre::SceneManager* scene = TerrainEngine::scene();
+    scene->setWorldGeometry("most-tiles.cfg");
+    Ogre::Terrain* terrain = TerrainEngine::terrain();
+    ASSERT_NE(nullptr, terrain);
+    EXPECT_EQ(3, terrain->getMaxBatchSize());
+    EXPECT_EQ(7, terrain->getNumLodLevels());
+    size_t leaves = 0;
+    std::function<void(Ogre::TerrainQuadTreeNode*)> count = [&](Ogre::TerrainQuadTreeNode* node) {
+        if (node->isLeaf())
+            ++leaves;
+        else
+            for (unsigned short i = 0; i < 4; ++i)
+                count(node->getChild(i));
+    };
+    count(terrain->getQuadTree());
+    EXPECT_EQ(64u * 64u, leaves);
+    TerrainEngine::app().renderFrames(2);
+
+    scene->clearScene();
+    EXPECT_EQ(nullptr, TerrainEngine::terrain());
     TerrainEngine::app().renderFrames(1);
 }
 
