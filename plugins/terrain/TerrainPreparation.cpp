@@ -8,6 +8,7 @@
 #include <OgreResourceGroupManager.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <future>
 
 namespace
@@ -47,6 +48,9 @@ Ogre::Image normalMapOf(const std::vector<float>& heights, size_t size, float sp
     return normals;
 }
 
+// Why there is no prepared data for most terrains, the demo's among them.
+const char* const MISSING = "is missing";
+
 // The prepared data's file, opened on the calling thread like every other
 // file; null, with the reason, when there is none or it cannot be opened.
 Ogre::DataStreamPtr openPreparedData(const Ogre::String& name, Ogre::String& reason)
@@ -54,7 +58,7 @@ Ogre::DataStreamPtr openPreparedData(const Ogre::String& name, Ogre::String& rea
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     if (!groups.resourceExistsInAnyGroup(name))
     {
-        reason = "is missing";
+        reason = MISSING;
         return Ogre::DataStreamPtr();
     }
     try
@@ -114,9 +118,6 @@ std::unique_ptr<TerrainPreparation> TerrainPreparation::start(const Ogre::String
             p.preparedFile.reset();
             if (!fromData)
             {
-                Ogre::LogManager::getSingleton().logMessage(
-                    p.description.fileName + ": the prepared data " + p.preparedName + " " + p.preparedWhyNot +
-                    "; the terrain is prepared from its heights");
                 Ogre::Terrain::ImportData import = TerrainPreparedData::importData(p.description, p.heights, layers);
                 terrain->prepare(import);
             }
@@ -159,7 +160,8 @@ TerrainPreparation::~TerrainPreparation()
 
 void TerrainPreparation::finish()
 {
-    if (work.valid())
+    const bool ran = work.valid();
+    if (ran)
     {
         try
         {
@@ -174,4 +176,21 @@ void TerrainPreparation::finish()
     if (heldLog)
         heldLog->release();
     heldLog = nullptr;
+
+    // Told here, on the thread that writes the log's file, once.
+    if (ran && !preparedWhyNot.empty())
+    {
+        // Data that is there and refused is told on standard error too,
+        // once and plain; missing data is the usual case.
+        const Ogre::String line = description.fileName + ": the prepared data " + preparedName + " " +
+                                  preparedWhyNot + "; the terrain is prepared from its heights";
+        const bool refused = preparedWhyNot != MISSING;
+        Ogre::LogManager::getSingleton().logMessage(line, refused ? Ogre::LML_CRITICAL : Ogre::LML_NORMAL, refused);
+        if (refused)
+        {
+            std::fprintf(stderr, "%s\n", line.c_str());
+            std::fflush(stderr);
+        }
+        preparedWhyNot.clear();
+    }
 }

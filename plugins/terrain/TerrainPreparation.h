@@ -45,7 +45,7 @@ struct TerrainPreparation
     std::vector<float>                    heights;      // until the geometry is built
     Ogre::Terrain*                        terrain;      // prepared, not loaded; owned until the build takes it
     Ogre::String                          preparedName; // the prepared data's file
-    Ogre::String                          preparedWhyNot; // why it was not used, when it was not
+    Ogre::String                          preparedWhyNot; // why it was not used, when it was not; told by finish()
     Ogre::DataStreamPtr                   preparedFile; // opened; null when missing, and once read
     Ogre::DataStreamPtr                   preparedData; // what the terrain loads its levels from; null when none
     Ogre::Image                           normals;      // object-space normals, laid out like the heightmap; lit terrains only

@@ -201,6 +201,20 @@ xdotool key w key Escape
 expect_clean_exit "Escape"
 [ "$(snapshot)" = "$before" ] || fail "files changed"
 
+echo "== prepared terrain data that is not: one line in Ogre.log and on standard error, and it flies"
+e2e_workspace "bad-input"
+garbage media/terrain/terrain_height.prepared
+before=$(snapshot)
+start_program
+answer_dialog accept
+wait_flying
+xdotool key w key Escape
+expect_clean_exit "Escape"
+refusal="terrain.cfg: the prepared data terrain_height.prepared is not prepared terrain data; the terrain is prepared from its heights"
+[ "$(grep -caF "$refusal" Ogre.log)" = 1 ] || fail "Ogre.log does not tell the refusal once: $(grep -a prepared Ogre.log)"
+[ "$(grep -caF "$refusal" err.txt)" = 1 ] || fail "standard error does not tell the refusal once: $(cat err.txt)"
+[ "$(snapshot)" = "$before" ] || fail "files changed"
+
 echo "== terrain of the most tiles allowed (64 x 64 of 9 vertices): it flies, and Escape ends it cleanly"
 e2e_workspace "bad-input"
 terrain_keys TileSize=9
