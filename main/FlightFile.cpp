@@ -10,12 +10,16 @@
 
 #include <OIS.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -164,16 +168,45 @@ namespace
         std::size_t           lineNumber = 0;
     };
 
+    // The file's bytes up to the limit, and one more to tell a file that
+    // is too large. Its size is no bound: a file may grow while it is read,
+    // and a file of the system's may say 0 and hold far more.
     Ogre::String wholeFile(const Ogre::String& path)
     {
-        GuardedFiles::requireRegularFile(path, InputLimits::LARGEST_FLIGHT_FILE);
-        std::ifstream file(path, std::ios::binary);
-        if (!file)
+#ifndef O_BINARY
+        const int O_BINARY = 0;   // only Windows tells text from binary files
+#endif
+        const std::uintmax_t largest = InputLimits::LARGEST_FLIGHT_FILE;
+        GuardedFiles::requireRegularFile(path, largest);
+        const int file = ::open(path.c_str(), O_RDONLY | O_BINARY);
+        if (file < 0)
             OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND, "Cannot open the flight file " + path,
                         "FlightFile::read");
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
+        // Chunks of a whole number of 8-byte records: some of the system's
+        // files are read no other way.
+        const std::size_t CHUNK = 1 << 16;
+        Ogre::String text;
+        for (bool more = true; more && text.size() <= largest;)
+        {
+            const std::size_t had = text.size();
+            text.resize(had + CHUNK);
+            const auto got = ::read(file, &text[had], CHUNK);
+            const int reason = errno;
+            if (got < 0)
+            {
+                ::close(file);
+                OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND,
+                            "Cannot read the flight file " + path + ": " + std::strerror(reason), "FlightFile::read");
+            }
+            more = got > 0;
+            text.resize(had + std::size_t(got));
+        }
+        ::close(file);
+        if (text.size() > largest)
+            OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                        path + " holds more than the " + std::to_string(largest) + " bytes a flight file may hold",
+                        "FlightFile::read");
+        return text;
     }
 
     void readStart(Reader& in, FlightRecording::Start& start)
@@ -228,6 +261,12 @@ namespace
         case Event::KEY_UP:
             in.requireCount(1);
             event.code = in.whole(1, 0, InputLimits::LARGEST_KEY_CODE);
+            // A flight file flies: it does not end the program, record or
+            // take screenshots.
+            if (FlightRecording::programKey(event.code))
+                in.fail(inQuotes(in.words[0] + " " + in.words[1]) +
+                        " is a key of the program's, not of the flight: no recording holds R, Escape, F "
+                        "or Print Screen");
             break;
         case Event::MOUSE_MOVE:
             in.requireCount(3);
@@ -285,6 +324,11 @@ namespace
     }
 }
 
+bool FlightRecording::programKey(int code)
+{
+    return code == OIS::KC_R || code == OIS::KC_ESCAPE || code == OIS::KC_F || code == OIS::KC_SYSRQ;
+}
+
 Ogre::Real FlightRecording::seconds() const
 {
     Ogre::Real sum = 0;
@@ -308,10 +352,11 @@ FlightRecording FlightFile::read(const Ogre::String& path)
     if (version > FlightRecording::FORMAT)
         in.fail("the file is of format " + std::to_string(version) + ", written by a newer program; this one reads "
                 "format " + std::to_string(FlightRecording::FORMAT));
+    // Both words reach the log and the terminal: as text they can show.
     in.expect("program", 1);
-    flight.program = in.words[1];
+    flight.program = GuardedFiles::quoted(in.words[1], InputLimits::LONGEST_FLIGHT_LINE);
     in.expect("terrain", 1);
-    flight.terrain = in.words[1];
+    flight.terrain = GuardedFiles::quoted(in.words[1], InputLimits::LONGEST_FLIGHT_LINE);
     readStart(in, flight.start);
 
     // The frames, each its events and then its time step, up to the end line.

@@ -68,6 +68,10 @@ struct FlightRecording
     std::vector<Frame>  frames;
 
     Ogre::Real seconds() const;               // the whole flight's time
+
+    // Keys that work on the program rather than fly (R, Escape, F, Print
+    // Screen): never recorded, and refused in a file.
+    static bool programKey(int code);
 };
 
 namespace FlightFile

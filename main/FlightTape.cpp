@@ -25,12 +25,6 @@ namespace
     // its last bits; after a few rounds it reads back as it was set.
     const int UNIT_ROUNDS = 8;
 
-    // Keys that work on the program rather than fly: never recorded.
-    bool programKey(OIS::KeyCode key)
-    {
-        return key == OIS::KC_R || key == OIS::KC_ESCAPE || key == OIS::KC_F || key == OIS::KC_SYSRQ;
-    }
-
     // Keys of the keyboard that still work while a file flies.
     bool viewerKey(OIS::KeyCode key)
     {
@@ -82,8 +76,9 @@ FlightTape::~FlightTape()
 
 bool FlightTape::keyPressed(const OIS::KeyEvent& event)
 {
+    // A file's keys fly; the program's are the user's alone.
     if (feeding)
-        return true;
+        return !FlightRecording::programKey(event.key);
     if (mode == Mode::REPLAYING)
     {
         if (viewerKey(event.key))
@@ -99,7 +94,7 @@ bool FlightTape::keyPressed(const OIS::KeyEvent& event)
             stop();
         return false;
     }
-    if (mode == Mode::RECORDING && !programKey(event.key))
+    if (mode == Mode::RECORDING && !FlightRecording::programKey(event.key))
         note(Event::KEY_DOWN, event.key, 0, 0, 0);
     return true;
 }
@@ -107,7 +102,7 @@ bool FlightTape::keyPressed(const OIS::KeyEvent& event)
 bool FlightTape::keyReleased(const OIS::KeyEvent& event)
 {
     if (feeding)
-        return true;
+        return !FlightRecording::programKey(event.key);
     // The release of a key whose press the replay held back goes with it.
     if (heldBack.erase(event.key))
         return false;
@@ -115,7 +110,7 @@ bool FlightTape::keyReleased(const OIS::KeyEvent& event)
         return viewerKey(event.key);
     if (event.key == OIS::KC_R)
         return false;
-    if (mode == Mode::RECORDING && !programKey(event.key))
+    if (mode == Mode::RECORDING && !FlightRecording::programKey(event.key))
         note(Event::KEY_UP, event.key, 0, 0, 0);
     return true;
 }

@@ -5,8 +5,27 @@
 #include "FrameworkKeys.h"
 #include "JetEffect.h"
 #include "VorlanFlyCharacter.h"
+#include "platform/Platform.h"
+
+#include "InputLimits.h"
+
+#include <iostream>
 
 using namespace FlightTuning;
+
+namespace
+{
+    // The world the flight keeps to: as far from the origin along each axis
+    // as a flight file's start may be, so that however fast a flight flies
+    // (a file may ask for 100000 units a second) the camera keeps a view of
+    // it, and a recording begun anywhere reads back.
+    Ogre::Vector3 withinWorld(const Ogre::Vector3& position)
+    {
+        const Ogre::Real far = Ogre::Real(InputLimits::FARTHEST_POSITION);
+        return Ogre::Vector3(Ogre::Math::Clamp(position.x, -far, far), Ogre::Math::Clamp(position.y, -far, far),
+                             Ogre::Math::Clamp(position.z, -far, far));
+    }
+}
 
 VorlanFrameListener::VorlanFrameListener(Ogre::RenderWindow* window, Ogre::Camera* camera)
     : ExampleFrameListener(window, camera, true, true, false),
@@ -75,6 +94,10 @@ bool VorlanFrameListener::frameStarted(const Ogre::FrameEvent& event)
     // pad's share (an extension) adds to the keys'.
     character->velocity = velocity + pad.velocity;
     character->mainNode->translate(character->velocity * dt, Ogre::Node::TS_LOCAL);
+    // Extensions: the ship stays within the world.
+    const Ogre::Vector3 inside = withinWorld(character->mainNode->getPosition());
+    if (inside != character->mainNode->getPosition())
+        character->mainNode->setPosition(inside);
 
     // 5. Where the move took it, before any lift.
     character->position = character->mainNode->getPosition();
@@ -106,7 +129,7 @@ bool VorlanFrameListener::frameStarted(const Ogre::FrameEvent& event)
         Ogre::SceneNode* ship = character->mainNode;
         Ogre::Vector3 cameraGoal = ship->convertLocalToWorldPosition(character->cameraNode->getPosition());
         Ogre::Vector3 lookGoal = ship->convertLocalToWorldPosition(character->sightNode->getPosition());
-        chaseCamera->follow(cameraGoal, lookGoal);
+        chaseCamera->follow(withinWorld(cameraGoal), withinWorld(lookGoal));
     }
 
     // Extensions, after the step: the heads-up display and the jet's sound.

@@ -27,6 +27,8 @@ echo "== R records the flight; R again writes flight_1.flight"
 e2e_workspace "flight-files"
 fly_demo
 press_keys "$window" r
+# W is pressed once the recording has begun: a press before is in its start.
+wait_for_log "Flight tape: recording" 10 || fail "R did not start a recording"
 xdotool keydown w; sleep 1; xdotool mousemove_relative -- 60 0; sleep 0.5; xdotool keyup w; sleep 0.3
 press_keys "$window" r
 wait_for_log "Flight tape: flight_1.flight holds" 10 || fail "no flight written: $(grep 'Flight tape' Ogre.log)"
@@ -62,6 +64,33 @@ expect_clean_exit "Escape"
 [ "$(grep -c "other.flight was recorded over another terrain" err.txt)" = 1 ] || fail "not one warning: $(cat err.txt)"
 grep -q "other.flight was recorded over another terrain" Ogre.log || fail "no warning in Ogre.log"
 
+echo "== A fast flight stops at the world's edge, its view the world's"
+# The flight recorded, with the velocity of the fastest flight a file may
+# start with and minute-long frames: six hundred of them would fly it 3.6
+# billion units, where the chase camera's offsets are lost to rounding and
+# the view turns grey.
+{
+  sed -n '1,3p' flight_1.flight
+  echo "ship 0 300 0 1 0 0 0"
+  echo "camera 0 310 -75 0 300 100"
+  echo "controls 0 0 100000 0 0"
+  sed -n '/^pad /,/^cockpit /p' flight_1.flight
+  for i in $(seq 1 600); do echo "frame 60"; done
+  echo "end 600"
+} >far.flight
+fly_demo far.flight
+wait_for_log "the replay has ended" 60 || fail "the replay did not end"
+sleep 2
+import -window "$window" far.png 2>/dev/null
+press_keys "$window" Escape
+expect_clean_exit "Escape at the world's edge"
+# The view is the chase camera's, as anywhere: the dark ship in the middle
+# of the picture, the blue sky above it (an 800 x 600 window).
+ship_dark=$(convert far.png -crop 240x80+280+250 -colorspace Gray -format '%[fx:int(255*minima)]' info:)
+read -r red blue <<<"$(convert far.png -crop 300x150+150+0 -scale '1x1!' -format '%[fx:int(255*r)] %[fx:int(255*b)]' info:)"
+[ "$ship_dark" -lt 60 ] || fail "no ship in the view at the world's edge: see far.png"
+[ "$blue" -gt $((red + 20)) ] || fail "no sky above the ship at the world's edge (red $red, blue $blue): see far.png"
+
 echo "== Files that are no flight: the box before the dialog, naming the file and line, exit 1"
 head -c 3000 /dev/urandom >random.flight
 head -n 12 flight_1.flight >truncated.flight
@@ -70,6 +99,8 @@ sed '0,/^frame /s/^frame .*/frame -0.25/' flight_1.flight >negative.flight
 sed '0,/^frame /s/^frame .*/warp 9/' flight_1.flight >unknown.flight
 sed '1s/.*/vorlan-flight 7/' flight_1.flight >future.flight
 truncate -s 65M huge.flight
+sed '0,/^frame /s/^frame /key+ 183\nframe /' flight_1.flight >print.flight
+sed '0,/^frame /s/^frame /key+ 1\nframe /' flight_1.flight >escape.flight
 mkfifo pipe.flight
 ln -s pipe.flight link.flight
 # file | what the box says
@@ -81,6 +112,9 @@ cases=(
   "unknown.flight   | unknown line 'warp'"
   "future.flight    | future.flight line 1: the file is of format 7"
   "huge.flight      | huge.flight holds 65.0 MB"
+  "print.flight     | 'key+ 183' is a key of the program's"
+  "escape.flight    | 'key+ 1' is a key of the program's"
+  "/proc/self/pagemap | /proc/self/pagemap holds more than the 16777216 bytes"
   "pipe.flight      | pipe.flight is a named pipe"
   "link.flight      | link.flight is a named pipe"
   "missing.flight   | Cannot open the flight file missing.flight"
@@ -99,4 +133,14 @@ for row in "${cases[@]}"; do
   no_sanitizer_report err.txt
   [ "$window_count" = 0 ] || fail "$file: the dialog showed before the error"
 done
+echo "== Text of a file reaches the terminal and the log without control characters"
+sed -e $'s/^program .*/program 1.0\x1b[2J\x1b]0;title\x07/' -e 's/^terrain .*/terrain \x1b[31mred/' flight_1.flight >controls.flight
+fly_demo controls.flight
+wait_for_log "Flight tape: replaying" 5 || fail "no replay: $(tail -n 5 Ogre.log)"
+press_keys "$window" Escape
+expect_clean_exit "Escape"
+grep -q $'\x1b' err.txt Ogre.log && fail "a control character from the file reached the terminal or the log"
+grep -qF "by version 1.0?[2J?]0;title?" Ogre.log || fail "the program's word is not in the log: $(grep -a 'Flight tape: replaying' Ogre.log)"
+grep -qF "recorded over another terrain (?[31mred," err.txt || fail "the terrain's word is not on standard error: $(cat err.txt)"
+
 echo "all flight-file cases passed"

@@ -1,9 +1,13 @@
+#include "ChaseCamera.h"
 #include "FlightFile.h"
 #include "FlightListenerTest.h"
 #include "FlightTape.h"
 
 #include <OgreException.h>
 
+#include "InputLimits.h"
+
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -242,6 +246,12 @@ TEST_F(FlightTapeTest, AFileThatIsNoFlightIsRefusedByNameAndLine)
         {"a ship far away",         "vorlan-flight 1\nprogram 1\nterrain 0\nship 1e30 0 0 1 0 0 0\n", "line 4: '1e30' is outside"},
         {"no rotation",             "vorlan-flight 1\nprogram 1\nterrain 0\nship 0 0 0 0.5 0 0 0\n", "line 4: the ship's orientation is no rotation"},
         {"a line without end",      header + std::string(100000, 'x'), "line 10: the line is longer than the 256"},
+        // The program's keys, which no recording holds: a file may not
+        // take screenshots, end the run, record or show the statistics.
+        {"Print Screen",            header + "key+ 183\nframe 0.1\nend 1\n", "line 10: 'key+ 183' is a key of the program's"},
+        {"Escape",                  header + "frame 0.1\nkey+ 1\nframe 0.1\nend 2\n", "line 11: 'key+ 1' is a key of the program's"},
+        {"R released",              header + "key- 19\nframe 0.1\nend 1\n", "line 10: 'key- 19' is a key of the program's"},
+        {"F",                       header + "key+ 33\nframe 0.1\nend 1\n", "line 10: 'key+ 33' is a key of the program's"},
     };
     for (const Case& c : cases)
     {
@@ -271,7 +281,12 @@ TEST_F(FlightTapeTest, AFileThatIsNoFlightIsRefusedByNameAndLine)
     fs::create_directory("hostile/folder.flight");
     std::ofstream("hostile/huge.flight").close();
     fs::resize_file("hostile/huge.flight", (16u << 20) + 1);
+    // A file whose size says nothing of what it holds: 0 bytes, as the
+    // system's own files say, and far more than any limit to read.
+    const char* const saysNothing = "/proc/self/pagemap";
+    ASSERT_EQ(0u, fs::file_size(saysNothing));
     const std::pair<const char*, const char*> files[] = {
+        {saysNothing,             "/proc/self/pagemap holds more than the 16777216 bytes"},
         {"hostile/pipe.flight",   "hostile/pipe.flight is a named pipe"},
         {"hostile/link.flight",   "hostile/link.flight is a named pipe"},
         {"hostile/folder.flight", "hostile/folder.flight is a folder"},
@@ -293,6 +308,88 @@ TEST_F(FlightTapeTest, AFileThatIsNoFlightIsRefusedByNameAndLine)
     }
     fs::remove_all("hostile");
     fs::remove("hostile.flight");
+}
+
+TEST_F(FlightTapeTest, AFilesWordsReachTheLogOnlyAsText)
+{
+    const std::string start = "ship 0 60 0 1 0 0 0\ncamera 0 0 0 0 0 0\ncontrols 0 0 0 0 0\n"
+                              "pad 0 0 0 0 0 0 0 0 0\njet 0 1\ncockpit 1 0\nframe 0.1\nend 1\n";
+    // word in the file | as it is shown
+    const std::pair<std::string, std::string> words[] = {
+        {"1.0.0",                      "1.0.0"},
+        {"\x1b]0;title\x07",           "?]0;title?"},
+        {"\x1b[2J\x1b[31mred\x7f",     "?[2J?[31mred?"},
+        {std::string(200, 'v'),        std::string(200, 'v')},
+    };
+    for (const auto& word : words)
+    {
+        SCOPED_TRACE(word.second);
+        std::ofstream("shown.flight", std::ios::binary | std::ios::trunc)
+            << "vorlan-flight 1\nprogram " << word.first << "\nterrain " << word.first << "\n" << start;
+        const FlightRecording flight = FlightFile::read("shown.flight");
+        EXPECT_EQ(word.second, flight.program);
+        EXPECT_EQ(word.second, flight.terrain);
+    }
+    fs::remove("shown.flight");
+}
+
+TEST_F(FlightTapeTest, AReplayKeepsTheShipAndItsCameraWithinTheWorld)
+{
+    const Ogre::Real far = Ogre::Real(InputLimits::FARTHEST_POSITION);
+    // Where the file starts the ship, and the velocity it flies on with
+    // (along the world's axes: the ship faces +z), a minute a frame.
+    struct Case
+    {
+        const char*    what;
+        Ogre::Vector3  start;
+        Ogre::Vector3  velocity;
+        Ogre::Vector3  edge;       // where it ends up
+    };
+    const Case cases[] = {
+        {"forward",           {0, 60, 0},          {0, 0, 1e5f},         {0, 60, far}},
+        {"back from the edge", {0, 60, -0.99e6f},  {0, 0, -1e5f},        {0, 60, -far}},
+        {"to the left, up",   {0, 60, 0},          {1e5f, 1e5f, 0},      {far, far, 0}},
+        {"to the right",      {-0.5e6f, 60, 0.5e6f}, {-1e5f, 0, 0},     {-far, 60, 0.5e6f}},
+    };
+    ChaseCamera chase("FarCam", scene, nullptr);
+    listener->chaseCamera = &chase;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FlightRecording flight;
+        flight.program = "1.0.0";
+        flight.terrain = "0";
+        flight.start = {c.start, Ogre::Quaternion::IDENTITY, c.start, c.start, c.velocity, Ogre::Vector2::ZERO,
+                        {0, 0, 0, 0}, false, false, Ogre::Vector3::ZERO, false, 1, true, 0};
+        for (int i = 0; i < 40; ++i)
+            flight.frames.push_back({0, Ogre::Real(InputLimits::LONGEST_TIME_STEP)});
+        // What the reader takes: it flies as read.
+        std::ofstream("far.flight", std::ios::binary | std::ios::trunc) << FlightFile::text(flight);
+        listener->tape.replay(FlightFile::read("far.flight"));
+        do
+        {
+            ASSERT_TRUE(frame(0.016f));
+            for (const Ogre::Vector3& at : {ship->mainNode->getPosition(), chase.cameraNode->getPosition(),
+                                            chase.targetNode->getPosition()})
+                for (int axis = 0; axis < 3; ++axis)
+                    ASSERT_LE(std::fabs(at[axis]), far) << at;
+        } while (listener->tape.isReplaying());
+        EXPECT_EQ(c.edge, ship->mainNode->getPosition());
+
+        // A recording begun at the world's edge reads back.
+        keyboard.press(OIS::KC_W);
+        keyboard.press(OIS::KC_R);
+        EXPECT_TRUE(frame(60));
+        EXPECT_TRUE(frame(60));
+        keyboard.press(OIS::KC_R);
+        keyboard.release(OIS::KC_W);
+        EXPECT_TRUE(frame(0.016f));
+        const FlightRecording edge = FlightFile::read(listener->tape.lastWritten());
+        EXPECT_EQ(c.edge, edge.start.shipPosition);
+        removeFlights();
+    }
+    listener->chaseCamera = nullptr;
+    fs::remove("far.flight");
 }
 
 TEST_F(FlightTapeTest, ARecordingIsWrittenWhateverLiesInTheWay)
