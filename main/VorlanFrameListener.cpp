@@ -43,9 +43,12 @@ VorlanFrameListener::VorlanFrameListener(Ogre::RenderWindow* window, Ogre::Camer
     if (mouse)
         mouse->setEventCallback(this);
 
-    // Extensions: the demo flies with the statistics hidden, so the first F
+    // Extensions: a request from outside to stop (Ctrl+C, say) ends the
+    // flight as Escape does, so that a recording is written; the demo flies
+    // with the statistics hidden, so the first F
     // shows them; a pad, when there is one, sends its events through the
     // flight tape to its reading.
+    platform::catchStopRequests();
     statsOn = false;
     if (joystick)
     {
@@ -66,9 +69,18 @@ VorlanFrameListener::~VorlanFrameListener()
 
 bool VorlanFrameListener::frameStarted(const Ogre::FrameEvent& event)
 {
-    // 1. A closed window has released the devices already.
+    // 1. A closed window has released the devices already. Extensions: a
+    // request from outside to stop ends the flight as Escape does.
     if (window->isClosed())
         return false;
+    const std::string stopRequest = platform::stopRequested();
+    if (!stopRequest.empty())
+    {
+        const Ogre::String line = "Stopped by " + stopRequest + ": the flight ends as with Escape";
+        Ogre::LogManager::getSingleton().logMessage(line);
+        std::cerr << line << std::endl;
+        return keepRunning = false;
+    }
 
     // 2. The buffered events reach the handlers during these captures.
     if (mouse)

@@ -41,6 +41,13 @@ namespace platform
     // Where the input library finds a standard pad's sticks and buttons on
     // this platform (PadLayout.h has the table).
     const PadLayout& padLayout();
+
+    // From now on a request from outside to stop (SIGINT, SIGTERM, SIGHUP;
+    // on Windows Ctrl+C, Ctrl+Break and the console window's close) is only
+    // noted, for the frame loop to end the flight as Escape does: a flight
+    // being recorded is written. A second signal ends the program at once.
+    void catchStopRequests();
+    std::string stopRequested();   // what asked, as a message names it; empty before any request
 }
 
 // Runs the flight demo and reports what went wrong; the process exit code.

@@ -4,7 +4,11 @@
 # the program given a file replays it and leaves the flight to the user at
 # its end; a file recorded over another terrain replays with one warning;
 # a file that is no flight, or a damaged one, is refused with the error box
-# before the engine starts, naming the file and the line.
+# before the engine starts, naming the file and the line; a file of the
+# program's keys is refused too, and text from a file reaches the terminal
+# without its control characters. A replay stays within the world. A
+# leftover temporary folder does not stop a recording, and a signal while
+# recording ends the flight as Escape does, the file written.
 source "$VORLAN_HARNESS_DIR/e2e.sh"
 
 wait_for_log() {   # wait_for_log TEXT SECONDS
@@ -39,7 +43,8 @@ grep -qx "key+ 17" flight_1.flight || fail "W's press is not in the file"
 grep -q "^mouse -\?[0-9]" flight_1.flight || fail "no mouse motion in the file"
 [ "$(stat -c %s flight_1.flight)" -lt 100000 ] || fail "two seconds of flight take $(stat -c %s flight_1.flight) bytes"
 
-echo "== Escape while recording still writes the flight, as flight_2.flight"
+echo "== Escape while recording still writes the flight, as flight_2.flight; a leftover folder in the way of the write is passed over"
+mkdir flight_2.flight.new ogre.cfg.new
 fly_demo
 press_keys "$window" r
 sleep 1
@@ -47,6 +52,39 @@ press_keys "$window" Escape
 expect_clean_exit "Escape while recording"
 grep -qx "end [1-9][0-9]*" flight_2.flight || fail "flight_2.flight was not written whole"
 grep -qx "vorlan-flight 1" flight_1.flight || fail "flight_1.flight was written over"
+grep -q "not written" err.txt Ogre.log && fail "a write failed: $(grep "not written" err.txt Ogre.log)"
+leftovers=$(ls -d ./*.new-* 2>/dev/null)
+[ -z "$leftovers" ] || fail "files of a write left behind: $leftovers"
+rmdir flight_2.flight.new ogre.cfg.new
+
+echo "== A signal while recording ends the flight as Escape does, the flight written; one line says why"
+# signal | the line ($pid is the program: env execs it, with the signal's
+# default restored, as a shell's background job ignores SIGINT)
+signals=(
+  "TERM | Stopped by SIGTERM: the flight ends as with Escape"
+  "INT  | Stopped by SIGINT (Ctrl+C): the flight ends as with Escape"
+  "HUP  | Stopped by SIGHUP (the terminal closed): the flight ends as with Escape"
+)
+for row in "${signals[@]}"; do
+  IFS='|' read -r signal said <<<"$row"
+  signal=$(trimmed "$signal"); said=$(trimmed "$said")
+  echo "  SIG$signal"
+  rm -f flight_3.flight
+  start_program env --default-signal=INT,TERM,HUP ./VorlanDemo
+  answer_dialog accept
+  wait_flying
+  window=$(wait_for_window "OGRE Render Window" 30) || fail "no render window"
+  press_keys "$window" r
+  wait_for_log "Flight tape: recording" 10 || fail "R did not start a recording"
+  xdotool keydown w; sleep 1; xdotool keyup w
+  kill -"$signal" "$pid"
+  expect_clean_exit "SIG$signal"
+  grep -qx "key+ 17" flight_3.flight || fail "SIG$signal: the flight was not written: $(ls; tail -n 5 err.txt)"
+  grep -qx "end [1-9][0-9]*" flight_3.flight || fail "SIG$signal: flight_3.flight was not written whole"
+  [ "$(grep -cxF "$said" err.txt)" = 1 ] || fail "SIG$signal: not one line on standard error: $(cat err.txt)"
+  grep -qF "$said" Ogre.log || fail "SIG$signal: no line in Ogre.log"
+done
+rm -f flight_3.flight
 
 echo "== The program given the file replays it, then the flight is the user's"
 fly_demo flight_1.flight

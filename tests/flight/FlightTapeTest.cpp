@@ -455,3 +455,31 @@ TEST_F(FlightTapeTest, ARecordingIsWrittenWhateverLiesInTheWay)
     EXPECT_TRUE(namesBeside("flight_1.flight").empty());
     EXPECT_FALSE(fs::exists("flight_1.flight"));
 }
+
+TEST_F(FlightTapeTest, SigtermWhileRecordingEndsTheFlightAsEscapeDoes)
+{
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    {
+        SCOPED_TRACE(signal);
+        // However the test was started: a signal ignored from the start
+        // stays ignored.
+        std::signal(signal, SIG_DFL);
+        listener.reset();
+        listener = std::make_unique<FlightListener>(FlightEngine::app().window, FlightEngine::app().camera);
+        listener->character = ship.get();
+        listener->useDevices(keyboard, mouse);
+        keyboard.press(OIS::KC_R);
+        EXPECT_TRUE(frame(0.1f));
+        keyboard.press(OIS::KC_W);
+        EXPECT_TRUE(frame(0.1f));
+        ASSERT_EQ(0, std::raise(signal)) << "the program goes on after the signal";
+        EXPECT_FALSE(frame(0.1f));
+        listener.reset();
+        const FlightRecording written = FlightFile::read("flight_1.flight");
+        EXPECT_EQ(1u, written.events.size());
+        removeFlights();
+    }
+    // A second signal is the system's again: no test sends it.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(signal, SIG_DFL);
+}
