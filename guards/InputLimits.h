@@ -128,7 +128,8 @@ namespace InputLimits
 
     // ---- Flight files (docs/flight-files.md)
     // A minute of flight takes about 150 KB, an hour 9 MB; 16 MiB hold
-    // more than an hour and a half. The file is read whole, and its
+    // more than an hour and a half. The recorder goes on in a new file
+    // before one grows beyond this. The file is read whole, and its
     // shortest event line (7 bytes) takes 20 bytes in memory: at most
     // about 60 MB for the largest file.
     const std::uintmax_t LARGEST_FLIGHT_FILE  = 16u << 20;

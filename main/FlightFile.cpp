@@ -295,6 +295,7 @@ namespace
         return true;
     }
 
+    // ---- The lines after the header, each with its line break.
     Ogre::String eventLine(const Event& event)
     {
         Ogre::String line = EVENT_WORDS[event.kind];
@@ -302,15 +303,46 @@ namespace
         {
         case Event::MOUSE_MOVE:
             return line + " " + std::to_string(event.x) + " " + std::to_string(event.y) + " " +
-                   std::to_string(event.buttons);
+                   std::to_string(event.buttons) + "\n";
         case Event::MOUSE_DOWN:
         case Event::MOUSE_UP:
-            return line + " " + std::to_string(event.code) + " " + std::to_string(event.buttons);
+            return line + " " + std::to_string(event.code) + " " + std::to_string(event.buttons) + "\n";
         case Event::PAD_AXIS:
-            return line + " " + std::to_string(event.code) + " " + std::to_string(event.x);
+            return line + " " + std::to_string(event.code) + " " + std::to_string(event.x) + "\n";
         default:
-            return line + " " + std::to_string(event.code);
+            return line + " " + std::to_string(event.code) + "\n";
         }
+    }
+
+    Ogre::String frameLine(Ogre::Real seconds)
+    {
+        return "frame " + number(seconds) + "\n";
+    }
+
+    Ogre::String endLine(std::size_t frames)
+    {
+        return "end " + std::to_string(frames) + "\n";
+    }
+
+    // The lines before the first frame's.
+    Ogre::String header(const FlightRecording& flight)
+    {
+        const FlightRecording::Start& s = flight.start;
+        std::ostringstream out;
+        out << FORMAT_NAME << " " << FlightRecording::FORMAT << "\n"
+            << "program " << flight.program << "\n"
+            << "terrain " << flight.terrain << "\n"
+            << "ship" << numbers({s.shipPosition.x, s.shipPosition.y, s.shipPosition.z, s.shipOrientation.w,
+                                  s.shipOrientation.x, s.shipOrientation.y, s.shipOrientation.z}) << "\n"
+            << "camera" << numbers({s.cameraPosition.x, s.cameraPosition.y, s.cameraPosition.z, s.lookPosition.x,
+                                    s.lookPosition.y, s.lookPosition.z}) << "\n"
+            << "controls" << numbers({s.velocity.x, s.velocity.y, s.velocity.z, s.mouseDelta.x, s.mouseDelta.y}) << "\n"
+            << "pad " << s.padAxes[0] << " " << s.padAxes[1] << " " << s.padAxes[2] << " " << s.padAxes[3] << " "
+            << int(s.padClimbing) << " " << int(s.padSinking)
+            << numbers({s.padVelocity.x, s.padVelocity.y, s.padVelocity.z}) << "\n"
+            << "jet " << int(s.jetVisible) << " " << number(s.jetSpeed) << "\n"
+            << "cockpit " << int(s.hudWanted) << " " << number(s.soundLevel) << "\n";
+        return out.str();
     }
 
     // FNV-1a, 64 bits.
@@ -393,30 +425,35 @@ FlightRecording FlightFile::read(const Ogre::String& path)
 
 Ogre::String FlightFile::text(const FlightRecording& flight)
 {
-    const FlightRecording::Start& s = flight.start;
-    std::ostringstream out;
-    out << FORMAT_NAME << " " << FlightRecording::FORMAT << "\n"
-        << "program " << flight.program << "\n"
-        << "terrain " << flight.terrain << "\n"
-        << "ship" << numbers({s.shipPosition.x, s.shipPosition.y, s.shipPosition.z, s.shipOrientation.w,
-                              s.shipOrientation.x, s.shipOrientation.y, s.shipOrientation.z}) << "\n"
-        << "camera" << numbers({s.cameraPosition.x, s.cameraPosition.y, s.cameraPosition.z, s.lookPosition.x,
-                                s.lookPosition.y, s.lookPosition.z}) << "\n"
-        << "controls" << numbers({s.velocity.x, s.velocity.y, s.velocity.z, s.mouseDelta.x, s.mouseDelta.y}) << "\n"
-        << "pad " << s.padAxes[0] << " " << s.padAxes[1] << " " << s.padAxes[2] << " " << s.padAxes[3] << " "
-        << int(s.padClimbing) << " " << int(s.padSinking)
-        << numbers({s.padVelocity.x, s.padVelocity.y, s.padVelocity.z}) << "\n"
-        << "jet " << int(s.jetVisible) << " " << number(s.jetSpeed) << "\n"
-        << "cockpit " << int(s.hudWanted) << " " << number(s.soundLevel) << "\n";
+    Ogre::String out = header(flight);
     std::size_t next = 0;
     for (const FlightRecording::Frame& frame : flight.frames)
     {
         for (; next < frame.eventsEnd; ++next)
-            out << eventLine(flight.events[next]) << "\n";
-        out << "frame " << number(frame.seconds) << "\n";
+            out += eventLine(flight.events[next]);
+        out += frameLine(frame.seconds);
     }
-    out << "end " << flight.frames.size() << "\n";
-    return out.str();
+    return out + endLine(flight.frames.size());
+}
+
+std::size_t FlightFile::headerLength(const FlightRecording& flight)
+{
+    return header(flight).size();
+}
+
+std::size_t FlightFile::eventLength(const Event& event)
+{
+    return eventLine(event).size();
+}
+
+std::size_t FlightFile::frameLength(Ogre::Real seconds)
+{
+    return frameLine(seconds).size();
+}
+
+std::size_t FlightFile::endLength(std::size_t frames)
+{
+    return endLine(frames).size();
 }
 
 Ogre::String FlightFile::writeNext(const FlightRecording& flight)

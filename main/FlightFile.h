@@ -86,6 +86,14 @@ namespace FlightFile
     Ogre::String text(const FlightRecording& flight);
     Ogre::String writeNext(const FlightRecording& flight);   // the name written
 
+    // The bytes each part of the text takes, for a recorder that keeps its
+    // file within the reader's limit as it goes: the text is the header,
+    // then each event and each frame's line, then the end line.
+    std::size_t  headerLength(const FlightRecording& flight);
+    std::size_t  eventLength(const FlightRecording::Event& event);
+    std::size_t  frameLength(Ogre::Real seconds);
+    std::size_t  endLength(std::size_t frames);
+
     // An identity of the terrain: a hash of its description and its
     // heightmap, read from the resource groups.
     Ogre::String terrainIdentity(const Ogre::String& description);

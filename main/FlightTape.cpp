@@ -6,6 +6,8 @@
 #include "VorlanFlyCharacter.h"
 #include "VorlanFrameListener.h"
 
+#include "InputLimits.h"
+
 #include <OgreLogManager.h>
 #include <Overlay/OgreOverlayElement.h>
 #include <Overlay/OgreOverlayManager.h>
@@ -56,6 +58,9 @@ FlightTape::FlightTape(VorlanFrameListener& listener)
       nextEvent(0),
       feeding(false),
       elapsed(0),
+      length(0),
+      framedLength(0),
+      full(false),
       noticeLeft(0),
       statusCaption(nullptr)
 {
@@ -180,10 +185,13 @@ Ogre::Real FlightTape::frame(Ogre::Real measured)
 
     case Mode::ARMED:
         begin();
-        mode = Mode::RECORDING;
         [[fallthrough]];
     case Mode::RECORDING:
+        if (full || !fits(length + FlightFile::frameLength(measured)))
+            goOnInNextFile();
         flight.frames.push_back({flight.events.size(), measured});
+        length += FlightFile::frameLength(measured);
+        framedLength = length;
         elapsed += measured;
         showStatus("REC " + minutesAndSeconds(elapsed));
         return measured;
@@ -278,6 +286,7 @@ const Ogre::String& FlightTape::status() const
 
 void FlightTape::begin()
 {
+    mode = Mode::RECORDING;
     flight = FlightRecording();
     flight.program = VORLAN_VERSION;
     flight.terrain = terrain.empty() ? Ogre::String("unknown") : terrain;
@@ -307,6 +316,9 @@ void FlightTape::begin()
     start.jetSpeed = ship.jetParticles->getSpeedFactor();
     start.hudWanted = listener.cockpit.hudWanted;
     start.soundLevel = listener.cockpit.jetSound ? listener.cockpit.jetSound->level() : 0;
+    length = framedLength = FlightFile::headerLength(flight);
+    full = false;
+    elapsed = 0;
     logLine("Flight tape: recording");
 }
 
@@ -388,10 +400,41 @@ void FlightTape::letGo()
 
 void FlightTape::note(Event::Kind kind, int code, int x, int y, int buttons)
 {
-    flight.events.push_back({kind, code, x, y, buttons});
+    // Once the file is full, the frame's events are left to the next file's
+    // start, which holds what they did.
+    const Event event{kind, code, x, y, buttons};
+    const std::size_t added = FlightFile::eventLength(event);
+    if (full || !fits(length + added))
+    {
+        full = true;
+        return;
+    }
+    flight.events.push_back(event);
+    length += added;
 }
 
-void FlightTape::write()
+bool FlightTape::fits(std::size_t textLength) const
+{
+    return textLength + FlightFile::endLength(flight.frames.size() + 1) <= InputLimits::LARGEST_FLIGHT_FILE;
+}
+
+void FlightTape::goOnInNextFile()
+{
+    // The file ends with the frame before; this frame's events (already
+    // flown) are in the next file's start state, as at any recording's start.
+    flight.events.resize(flight.frames.empty() ? 0 : flight.frames.back().eventsEnd);
+    const std::size_t bytes = framedLength + FlightFile::endLength(flight.frames.size());
+    if (!flight.frames.empty() && write())
+    {
+        logLine("Flight tape: " + written + " is full, " + std::to_string(bytes) + " bytes of the " +
+                std::to_string(InputLimits::LARGEST_FLIGHT_FILE) + " a flight file may hold: the recording "
+                "goes on in the next file");
+        listener.cockpit.hud.showNote(written + " is full: recording on in the next file");
+    }
+    begin();
+}
+
+bool FlightTape::write()
 {
     mode = Mode::IDLE;
     try
@@ -401,6 +444,7 @@ void FlightTape::write()
                 minutesAndSeconds(flight.seconds(), true));
         showStatus("Saved " + written);
         noticeLeft = NOTICE_SECONDS;
+        return true;
     }
     catch (const std::exception& error)
     {
@@ -410,6 +454,7 @@ void FlightTape::write()
         logLine(what);
         showStatus("Flight not saved");
         noticeLeft = NOTICE_SECONDS;
+        return false;
     }
 }
 

@@ -13,7 +13,9 @@ namespace Ogre { class OverlayElement; }
 // Flights as files. R starts recording: the state the flight is in, then
 // every input event the flight controls receive, each in the frame it
 // arrived in, and every frame's time step; R again (or the end of the run,
-// however it ends) writes "flight_N.flight". A flight file replays by
+// however it ends) writes "flight_N.flight"; a recording that fills the
+// largest file the reader takes (InputLimits.h) goes on in the next one,
+// with a note on the display and a line in the log. A flight file replays by
 // feeding its events to the same handlers in place of the devices', with
 // its time steps, so the ship flies exactly as it did; Escape, H, F, M and
 // Print Screen still work meanwhile. At its end the file's controls are let
@@ -60,7 +62,9 @@ private:
     void feed(const FlightRecording::Event& event);            // to the handler that would have had it
     void letGo();                                              // the replay's controls released
     void note(FlightRecording::Event::Kind kind, int code, int x, int y, int buttons);
-    void write();
+    bool fits(std::size_t textLength) const;                   // a file of this text and its end line is readable
+    void goOnInNextFile();                                     // writes the full file, records on in the next
+    bool write();                                              // false: not written, and said so
     void showStatus(const Ogre::String& text);
 
     VorlanFrameListener&    listener;     // whose handlers and state the tape records and replays
@@ -71,6 +75,9 @@ private:
     bool                    feeding;      // a replayed event is on its way through the handlers
     std::set<int>           heldBack;     // keys held down on the keyboard while a file flew
     Ogre::Real              elapsed;      // seconds recorded or replayed
+    std::size_t             length;       // bytes of the recording's text so far, without its end line
+    std::size_t             framedLength; // the same up to its last frame line
+    bool                    full;         // this frame's events would not fit: the next file takes over
     Ogre::Real              noticeLeft;   // seconds the "saved" notice still shows
     Ogre::String            written;
     Ogre::String            statusText;

@@ -483,3 +483,86 @@ TEST_F(FlightTapeTest, SigtermWhileRecordingEndsTheFlightAsEscapeDoes)
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         std::signal(signal, SIG_DFL);
 }
+
+TEST_F(FlightTapeTest, ARecordingThatFillsItsFileGoesOnInTheNextAndEachPartReplays)
+{
+    const std::uintmax_t largest = InputLimits::LARGEST_FLIGHT_FILE;
+    // A flight with the mouse busy: thousands of motions a frame (the
+    // right button held, so that they do not steer), then one small turn.
+    const int MOTIONS = 8000;
+    const std::uintmax_t LONGEST_FRAME = MOTIONS * std::strlen("mouse 10999 -10000 2\n") + 64;
+    const auto busyFrame = [&] {
+        for (int i = 0; i < MOTIONS; ++i)
+            mouse.move(10000 + i % 1000, -10000, true);
+        mouse.move(3, -1);
+        return fly({0.016f, {}, {}, 0, 0, false, -1, 0, -1});
+    };
+    ship->mainNode->setPosition(0, 60, 0);
+    keyboard.press(OIS::KC_W);
+    keyboard.press(OIS::KC_R);
+    std::vector<Pose> flown;
+    while (listener->tape.lastWritten().empty())
+    {
+        flown.push_back(busyFrame());
+        ASSERT_LT(flown.size(), 1000u) << "the file never filled";
+        EXPECT_TRUE(listener->tape.isRecording());
+    }
+    const std::size_t firstFrames = flown.size() - 1;   // the last frame flown went to the next file
+    EXPECT_EQ("flight_1.flight is full: recording on in the next file", listener->cockpit.hud.note());
+    for (int i = 0; i < 3; ++i)
+        flown.push_back(busyFrame());
+    keyboard.press(OIS::KC_R);
+    EXPECT_TRUE(frame(0.016f));
+    ASSERT_EQ("flight_2.flight", listener->tape.lastWritten());
+
+    // The first file is as large as a file may be, to a frame.
+    const std::uintmax_t size = fs::file_size("flight_1.flight");
+    EXPECT_LE(size, largest);
+    EXPECT_GT(size, largest - LONGEST_FRAME);
+
+    // Each file replays as it was flown, the second from where the first
+    // ended: nothing of the flight is lost between them.
+    const std::pair<const char*, std::size_t> parts[] = {{"flight_1.flight", 0}, {"flight_2.flight", firstFrames}};
+    for (const auto& part : parts)
+    {
+        SCOPED_TRACE(part.first);
+        const FlightRecording flight = FlightFile::read(part.first);
+        ASSERT_EQ(part.second == 0 ? firstFrames : flown.size() - firstFrames, flight.frames.size());
+        listener.reset();
+        listener = std::make_unique<FlightListener>(FlightEngine::app().window, FlightEngine::app().camera);
+        listener->character = ship.get();
+        listener->useDevices(keyboard, mouse);
+        listener->tape.replay(flight);
+        for (std::size_t i = 0; i < flight.frames.size(); ++i)
+        {
+            EXPECT_TRUE(frame(0.1f));
+            ASSERT_EQ(flown[part.second + i], pose()) << "frame " << i;
+        }
+    }
+
+    // At the reader's limit to the byte the file is read; a byte more is
+    // refused. Blank lines and comments pad it.
+    std::string text;
+    {
+        std::ifstream file("flight_1.flight", std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(file), {});
+    }
+    std::string padding;
+    while (padding.size() + 202 < largest - text.size())
+        padding += "#" + std::string(200, '-') + "\n";
+    padding += std::string(largest - text.size() - padding.size(), '\n');
+    text.insert(text.rfind("end "), padding);
+    ASSERT_EQ(largest, text.size());
+    std::ofstream("flight_1.flight", std::ios::binary | std::ios::trunc) << text;
+    EXPECT_EQ(firstFrames, FlightFile::read("flight_1.flight").frames.size());
+    std::ofstream("flight_1.flight", std::ios::binary | std::ios::app) << "\n";
+    try
+    {
+        FlightFile::read("flight_1.flight");
+        ADD_FAILURE() << "a byte beyond the limit was read";
+    }
+    catch (const Ogre::Exception& e)
+    {
+        EXPECT_NE(std::string::npos, e.getDescription().find("flight_1.flight holds")) << e.getDescription();
+    }
+}
