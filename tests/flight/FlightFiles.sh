@@ -66,8 +66,7 @@ signals=(
   "HUP  | Stopped by SIGHUP (the terminal closed): the flight ends as with Escape"
 )
 for row in "${signals[@]}"; do
-  IFS='|' read -r signal said <<<"$row"
-  signal=$(trimmed "$signal"); said=$(trimmed "$said")
+  table_row "$row" signal said
   echo "  SIG$signal"
   rm -f flight_3.flight
   start_program env --default-signal=INT,TERM,HUP ./VorlanDemo
@@ -158,8 +157,7 @@ cases=(
   "missing.flight   | Cannot open the flight file missing.flight"
 )
 for row in "${cases[@]}"; do
-  IFS='|' read -r file named <<<"$row"
-  file=$(trimmed "$file"); named=$(trimmed "$named")
+  table_row "$row" file named
   echo "  $file"
   start_program ./VorlanDemo "$file"
   box=$(wait_for_window "$ERROR_CAPTION" 60) || { kill "$pid"; fail "$file: no error box: $(cat err.txt)"; }
