@@ -566,3 +566,32 @@ TEST_F(FlightTapeTest, ARecordingThatFillsItsFileGoesOnInTheNextAndEachPartRepla
         EXPECT_NE(std::string::npos, e.getDescription().find("flight_1.flight holds")) << e.getDescription();
     }
 }
+
+TEST_F(FlightTapeTest, AReplayedProgramKeyGoesNoFurtherThanTheTape)
+{
+    // A recording made in the program, not read from a file: the reader
+    // refuses these keys, and the replay passes none of them on either.
+    for (OIS::KeyCode key : {OIS::KC_ESCAPE, OIS::KC_SYSRQ, OIS::KC_F, OIS::KC_R})
+    {
+        SCOPED_TRACE(key);
+        FlightRecording flight;
+        flight.program = "1.0.0";
+        flight.terrain = "0";
+        flight.start = {Ogre::Vector3(0, 60, 0), Ogre::Quaternion::IDENTITY, Ogre::Vector3::ZERO, Ogre::Vector3::ZERO,
+                        Ogre::Vector3::ZERO, Ogre::Vector2::ZERO, {0, 0, 0, 0}, false, false, Ogre::Vector3::ZERO,
+                        false, 1, true, 0};
+        flight.events = {{FlightRecording::Event::KEY_DOWN, key, 0, 0, 0},
+                         {FlightRecording::Event::KEY_UP, key, 0, 0, 0}};
+        flight.frames = {{2, 0.1f}, {2, 2.0f}};
+        const bool statsWere = listener->statsOn;
+        listener->timeUntilNextToggle = 0;
+        listener->tape.replay(flight);
+        EXPECT_TRUE(frame(0.1f)) << "the run goes on";
+        EXPECT_TRUE(frame(0.1f));
+        EXPECT_TRUE(frame(0.1f));
+        EXPECT_FALSE(listener->tape.isReplaying());
+        EXPECT_FALSE(listener->tape.isRecording());
+        EXPECT_EQ(statsWere, listener->statsOn);
+        EXPECT_FALSE(fs::exists("screenshot_1.png"));
+    }
+}
