@@ -79,6 +79,9 @@ bool VorlanFrameListener::frameStarted(const Ogre::FrameEvent& event)
         const Ogre::String line = "Stopped by " + stopRequest + ": the flight ends as with Escape";
         Ogre::LogManager::getSingleton().logMessage(line);
         std::cerr << line << std::endl;
+        // A recording is written at once, not on the way out: Windows
+        // gives a program whose console was closed only seconds.
+        tape.stop();
         return keepRunning = false;
     }
 

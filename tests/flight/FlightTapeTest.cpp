@@ -474,9 +474,10 @@ TEST_F(FlightTapeTest, SigtermWhileRecordingEndsTheFlightAsEscapeDoes)
         EXPECT_TRUE(frame(0.1f));
         ASSERT_EQ(0, std::raise(signal)) << "the program goes on after the signal";
         EXPECT_FALSE(frame(0.1f));
-        listener.reset();
+        // Written in that frame, before the program's end begins.
         const FlightRecording written = FlightFile::read("flight_1.flight");
         EXPECT_EQ(1u, written.events.size());
+        listener.reset();
         removeFlights();
     }
     // A second signal is the system's again: no test sends it.
