@@ -32,10 +32,12 @@ const long LARGEST_TILE = 65;
 // Tiles along the page's edge. The Terrain component keeps a quadtree node,
 // a batch of geometry and their levels of detail for every tile, and walks
 // them all each frame: tiles cost memory and time at start, in every frame
-// and at the end, whatever their size. 64 x 64 tiles make a quadtree of
-// 7 levels and at most 9 levels of detail (a page of 4097 in tiles of 65,
-// the largest page in the largest tiles); the demo's 513 in tiles of 65
-// has 8 x 8.
+// and at the end, whatever their size. It also hangs a scene node for every
+// quadtree node on one parent, whose children the engine indexes in 16
+// bits: a tree of 256 x 256 leaves has more than that, and its tear-down
+// fails. 64 x 64 tiles make a quadtree of 7 levels (5461 nodes) and at most
+// 9 levels of detail (a page of 4097 in tiles of 65, the largest page in
+// the largest tiles); the demo's 513 in tiles of 65 has 8 x 8.
 const long LARGEST_TILES_A_SIDE = 64;
 
 bool isPowerOfTwoPlusOne(long value)
