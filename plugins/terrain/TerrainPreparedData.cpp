@@ -126,6 +126,59 @@ std::uint64_t largestDataSize(const TerrainDescription& d)
     return BYTES_A_VERTEX * d.pageSize * d.pageSize + QUADTREE_ROOM;
 }
 
+// Why a file is refused.
+struct Refusal
+{
+    Ogre::String reason;
+};
+
+// The part of the Terrain component's format after its levels of detail
+// that holds no more than what every terrain of ours has: no layers, and
+// the one blend map every terrain has, empty, as a loaded terrain's would
+// be. Its save takes the blend maps from the renderer's textures, which a
+// terrain that has only been prepared does not have yet: it would write
+// none, where its reader expects one.
+void writeLayers(Ogre::StreamSerialiser& stream, const Ogre::TerrainLayerDeclaration& layers, Ogre::uint16 blendSize)
+{
+    Ogre::Terrain::writeLayerDeclaration(layers, stream);
+    Ogre::Terrain::writeLayerInstanceList(Ogre::Terrain::LayerInstanceList(), stream);
+    stream.write(&blendSize);
+    const std::vector<Ogre::uint8> blendMap(size_t(blendSize) * blendSize * 4, 0);
+    for (int i = 0; i < Ogre::Terrain::getBlendTextureCount(0); ++i)
+        stream.write(blendMap.data(), blendMap.size());
+}
+
+// The Terrain component's own format, as Terrain::save writes it for a
+// terrain without layers or derived maps.
+void writeEngineData(Ogre::Terrain& terrain, Ogre::StreamSerialiser& stream)
+{
+    OgreAssert(terrain.getLayerCount() == 0, "prepared data is written for terrains without layers");
+    stream.writeChunkBegin(Ogre::Terrain::TERRAIN_CHUNK_ID, Ogre::Terrain::TERRAIN_CHUNK_VERSION);
+
+    stream.writeChunkBegin(Ogre::Terrain::TERRAINGENERALINFO_CHUNK_ID, Ogre::Terrain::TERRAINGENERALINFO_CHUNK_VERSION);
+    const Ogre::uint8 align = static_cast<Ogre::uint8>(terrain.getAlignment());
+    const Ogre::uint16 size = terrain.getSize(), maxBatch = terrain.getMaxBatchSize(),
+                       minBatch = terrain.getMinBatchSize();
+    const Ogre::Real worldSize = terrain.getWorldSize();
+    stream.write(&align);
+    stream.write(&size);
+    stream.write(&worldSize);
+    stream.write(&maxBatch);
+    stream.write(&minBatch);
+    stream.write(&terrain.getPosition());
+    stream.writeChunkEnd(Ogre::Terrain::TERRAINGENERALINFO_CHUNK_ID);
+
+    Ogre::TerrainLodManager::saveLodData(stream, &terrain);
+
+    stream.startDeflate();
+    writeLayers(stream, terrain.getLayerDeclaration(), TerrainShading::BLEND_MAP_SIZE);
+    terrain.getQuadTree()->save(stream);
+    stream.stopDeflate();
+
+    stream.writeChunkEnd(Ogre::Terrain::TERRAIN_CHUNK_ID);
+}
+
+#if !OGRE_NO_ZIP_ARCHIVE
 unsigned log2Of(unsigned value)
 {
     unsigned n = 0;
@@ -203,28 +256,6 @@ private:
     std::uint64_t vertices;
 };
 
-// Why a file is refused.
-struct Refusal
-{
-    Ogre::String reason;
-};
-
-// The part of the Terrain component's format after its levels of detail
-// that holds no more than what every terrain of ours has: no layers, and
-// the one blend map every terrain has, empty, as a loaded terrain's would
-// be. Its save takes the blend maps from the renderer's textures, which a
-// terrain that has only been prepared does not have yet: it would write
-// none, where its reader expects one.
-void writeLayers(Ogre::StreamSerialiser& stream, const Ogre::TerrainLayerDeclaration& layers, Ogre::uint16 blendSize)
-{
-    Ogre::Terrain::writeLayerDeclaration(layers, stream);
-    Ogre::Terrain::writeLayerInstanceList(Ogre::Terrain::LayerInstanceList(), stream);
-    stream.write(&blendSize);
-    const std::vector<Ogre::uint8> blendMap(size_t(blendSize) * blendSize * 4, 0);
-    for (int i = 0; i < Ogre::Terrain::getBlendTextureCount(0); ++i)
-        stream.write(blendMap.data(), blendMap.size());
-}
-
 std::string layersOf(const Ogre::TerrainLayerDeclaration& layers, Ogre::uint16 blendSize)
 {
     auto memory = std::make_shared<Ogre::MemoryDataStream>(size_t(blendSize) * blendSize * 4 + QUADTREE_ROOM, true, false);
@@ -239,37 +270,6 @@ std::string layersOf(const Ogre::TerrainLayerDeclaration& layers, Ogre::uint16 b
     return std::string(reinterpret_cast<const char*>(memory->getPtr()), memory->tell());
 }
 
-// The Terrain component's own format, as Terrain::save writes it for a
-// terrain without layers or derived maps.
-void writeEngineData(Ogre::Terrain& terrain, Ogre::StreamSerialiser& stream)
-{
-    OgreAssert(terrain.getLayerCount() == 0, "prepared data is written for terrains without layers");
-    stream.writeChunkBegin(Ogre::Terrain::TERRAIN_CHUNK_ID, Ogre::Terrain::TERRAIN_CHUNK_VERSION);
-
-    stream.writeChunkBegin(Ogre::Terrain::TERRAINGENERALINFO_CHUNK_ID, Ogre::Terrain::TERRAINGENERALINFO_CHUNK_VERSION);
-    const Ogre::uint8 align = static_cast<Ogre::uint8>(terrain.getAlignment());
-    const Ogre::uint16 size = terrain.getSize(), maxBatch = terrain.getMaxBatchSize(),
-                       minBatch = terrain.getMinBatchSize();
-    const Ogre::Real worldSize = terrain.getWorldSize();
-    stream.write(&align);
-    stream.write(&size);
-    stream.write(&worldSize);
-    stream.write(&maxBatch);
-    stream.write(&minBatch);
-    stream.write(&terrain.getPosition());
-    stream.writeChunkEnd(Ogre::Terrain::TERRAINGENERALINFO_CHUNK_ID);
-
-    Ogre::TerrainLodManager::saveLodData(stream, &terrain);
-
-    stream.startDeflate();
-    writeLayers(stream, terrain.getLayerDeclaration(), TerrainShading::BLEND_MAP_SIZE);
-    terrain.getQuadTree()->save(stream);
-    stream.stopDeflate();
-
-    stream.writeChunkEnd(Ogre::Terrain::TERRAIN_CHUNK_ID);
-}
-
-#if !OGRE_NO_ZIP_ARCHIVE
 // Decodes one zlib stream that must fill `compressed` exactly and make
 // exactly `expected` bytes, handed to `take` in pieces of whole floats (the
 // last piece may be shorter). Never makes more than `expected` bytes, and
