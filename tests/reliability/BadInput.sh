@@ -190,40 +190,35 @@ press_keys "$dialog" Escape
 expect_clean_exit "Escape"
 [ "$(snapshot)" = "$before" ] || fail "files changed"
 
+# Flies the workspace's program and ends it with Escape: a clean exit,
+# every file as before.
+fly_and_escape() {
+  local before
+  before=$(snapshot)
+  start_program
+  answer_dialog accept
+  wait_flying
+  xdotool key w key Escape
+  expect_clean_exit "Escape"
+  [ "$(snapshot)" = "$before" ] || fail "files changed"
+}
+
 echo "== statistics overlay garbage: the statistics are optional (and hidden in the flight demo), so it flies"
 e2e_workspace "bad-input"
 garbage media/general/stats.overlay
-before=$(snapshot)
-start_program
-answer_dialog accept
-wait_flying
-xdotool key w key Escape
-expect_clean_exit "Escape"
-[ "$(snapshot)" = "$before" ] || fail "files changed"
+fly_and_escape
 
 echo "== prepared terrain data that is not: one line in Ogre.log and on standard error, and it flies"
 e2e_workspace "bad-input"
 garbage media/terrain/terrain_height.prepared
-before=$(snapshot)
-start_program
-answer_dialog accept
-wait_flying
-xdotool key w key Escape
-expect_clean_exit "Escape"
+fly_and_escape
 refusal="terrain.cfg: the prepared data terrain_height.prepared is not prepared terrain data; the terrain is prepared from its heights"
 [ "$(grep -caF "$refusal" Ogre.log)" = 1 ] || fail "Ogre.log does not tell the refusal once: $(grep -a prepared Ogre.log)"
 [ "$(grep -caF "$refusal" err.txt)" = 1 ] || fail "standard error does not tell the refusal once: $(cat err.txt)"
-[ "$(snapshot)" = "$before" ] || fail "files changed"
 
 echo "== terrain of the most tiles allowed (64 x 64 of 9 vertices): it flies, and Escape ends it cleanly"
 e2e_workspace "bad-input"
 terrain_keys TileSize=9
-before=$(snapshot)
-start_program
-answer_dialog accept
-wait_flying
-xdotool key w key Escape
-expect_clean_exit "Escape"
-[ "$(snapshot)" = "$before" ] || fail "files changed"
+fly_and_escape
 
 echo "all bad-input cases passed"
