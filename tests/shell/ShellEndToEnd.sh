@@ -30,6 +30,12 @@ before=$(md5sum resources.cfg)
 start_program
 box=$(wait_for_window "$ERROR_CAPTION") || fail "no error box"
 grep -q "NoSuchArchive" err.txt || fail "the error text does not name the problem"
+# The engine's report names the framework's file as the source tree does,
+# and no folder of the machine that built the program.
+grep -qF "at samples/include/ExampleApplication.cpp (line " err.txt ||
+  fail "the error text does not name the file in the source tree: $(cat err.txt)"
+grep -qF -e "$(cd "$VORLAN_HARNESS_DIR/.." && pwd)/" -e "$(dirname "$VORLAN_RUN_DIR")/" err.txt &&
+  fail "the error text names the build machine's folders: $(cat err.txt)"
 xdotool search --name "Rendering Settings" >/dev/null && fail "the dialog appeared before the error"
 sleep 0.3
 xdotool windowfocus --sync "$box" key Return
