@@ -13,16 +13,15 @@
 
 // The render-system dialog on Linux, in GTK 3, in place of the engine's X
 // dialog: that one cuts its Accept button off at the window's edge and
-// ignores the keyboard. This one offers the same choices (the engine's
-// render systems and, for the chosen one, a row per configuration option)
-// and keeps the engine dialog's meaning: Accept applies the choice to the
-// engine root, Cancel (or closing the window) changes nothing.
+// ignores the keyboard. It draws the framework's RenderChoice (the render
+// systems and, for the one shown, a row per configuration option) and
+// hands it the user's changes: Accept applies the choice to the engine
+// root, Cancel (or closing the window) changes nothing.
 namespace
 {
     const char* const dialogTitle      = "Rendering Settings";
     const char* const systemLabel      = "Rendering Subsystem";
     const char* const problemColour    = "#c01c28";  // the theme's error red
-    const char* const optionKey        = "option";   // a row's combo box names its option
     const int         buttonWidth      = 100;        // wide enough for either label, the same for both
     const int         rowSpacing       = 6;
     const int         columnSpacing    = 12;
@@ -36,7 +35,7 @@ namespace
     class SettingsDialog
     {
     public:
-        explicit SettingsDialog(Ogre::Root& root);
+        explicit SettingsDialog(RenderChoice& choice);
         ~SettingsDialog();
 
         bool run();                                    // true when accepted with a valid choice
@@ -48,24 +47,23 @@ namespace
         static gboolean onKeyPress(GtkWidget* window, GdkEventKey* event, gpointer self);
 
         void buildSystemRow();
+        void drawRows();                               // the rows again after any change
         void buildOptionRows();                        // one row per option of the chosen system
-        void refreshOptionRows();                      // after a change that may change other options
-        void fillChoices(GtkComboBoxText* box, const Ogre::ConfigOption& option);
-        bool acceptChoice();                           // applies the choice; false with the problem shown
-        void showProblem(const std::string& text);
+        void fillChoices(GtkWidget* box, const RenderChoice::Row& row);
+        void showProblem();
 
-        Ogre::Root&          root;
-        Ogre::RenderSystem*  chosen;                   // the render system shown; never null
+        RenderChoice&        choice;                   // what the dialog shows
         GtkWidget*           window;                   // the dialog
         GtkWidget*           systems;                  // combo box of the render systems
         GtkWidget*           options;                  // grid of option rows
         GtkWidget*           problem;                  // a rejected choice, in red; hidden when none
         std::vector<GtkWidget*> optionBoxes;           // a combo box per option row
+        unsigned             drawnLayout;              // the choice's layout the rows were built for
     };
 
-    SettingsDialog::SettingsDialog(Ogre::Root& root)
-        : root(root),
-          chosen(root.getRenderSystem() ? root.getRenderSystem() : root.getAvailableRenderers().front())
+    SettingsDialog::SettingsDialog(RenderChoice& choice)
+        : choice(choice),
+          drawnLayout(0)
     {
         window = gtk_dialog_new_with_buttons(dialogTitle, nullptr, GTK_DIALOG_MODAL,
                                              "_Cancel", GTK_RESPONSE_CANCEL,
@@ -109,7 +107,7 @@ namespace
         gtk_box_pack_start(GTK_BOX(content), problem, FALSE, FALSE, 0);
 
         buildSystemRow();
-        buildOptionRows();
+        drawRows();
         gtk_widget_show_all(window);
         gtk_widget_grab_focus(systems);
     }
@@ -128,7 +126,9 @@ namespace
         // only Accept with a choice the render system takes goes on.
         while (gtk_dialog_run(GTK_DIALOG(window)) == GTK_RESPONSE_ACCEPT)
         {
-            if (acceptChoice())
+            const bool taken = choice.accept();
+            showProblem();
+            if (taken)
                 return true;
         }
         return false;
@@ -136,14 +136,19 @@ namespace
 
     void SettingsDialog::buildSystemRow()
     {
-        const Ogre::RenderSystemList& renderers = root.getAvailableRenderers();
-        for (size_t i = 0; i < renderers.size(); ++i)
-        {
-            gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(systems), renderers[i]->getName().c_str());
-            if (renderers[i] == chosen)
-                gtk_combo_box_set_active(GTK_COMBO_BOX(systems), int(i));
-        }
+        for (const Ogre::RenderSystem* system : choice.systems())
+            gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(systems), system->getName().c_str());
+        gtk_combo_box_set_active(GTK_COMBO_BOX(systems), int(choice.systemIndex()));
         g_signal_connect(systems, "changed", G_CALLBACK(onSystemChanged), this);
+    }
+
+    void SettingsDialog::drawRows()
+    {
+        if (choice.layout() != drawnLayout)
+            buildOptionRows();
+        for (size_t row = 0; row < optionBoxes.size(); ++row)
+            fillChoices(optionBoxes[row], choice.rows()[row]);
+        showProblem();
     }
 
     void SettingsDialog::buildOptionRows()
@@ -154,71 +159,37 @@ namespace
         g_list_free(children);
         optionBoxes.clear();
 
-        int row = 0;
-        for (const auto& entry : chosen->getConfigOptions())
+        for (const RenderChoice::Row& row : choice.rows())
         {
-            const Ogre::ConfigOption& option = entry.second;
-            GtkWidget* label = gtk_label_new(option.name.c_str());
+            GtkWidget* label = gtk_label_new(row.name.c_str());
             gtk_label_set_xalign(GTK_LABEL(label), 0);
             GtkWidget* box = gtk_combo_box_text_new();
             gtk_widget_set_hexpand(box, TRUE);
-            g_object_set_data_full(G_OBJECT(box), optionKey, g_strdup(option.name.c_str()), g_free);
-            fillChoices(GTK_COMBO_BOX_TEXT(box), option);
             g_signal_connect(box, "changed", G_CALLBACK(onOptionChanged), this);
-            gtk_grid_attach(GTK_GRID(options), label, 0, row, 1, 1);
-            gtk_grid_attach(GTK_GRID(options), box, 1, row, 1, 1);
+            const int line = int(optionBoxes.size());
+            gtk_grid_attach(GTK_GRID(options), label, 0, line, 1, 1);
+            gtk_grid_attach(GTK_GRID(options), box, 1, line, 1, 1);
             optionBoxes.push_back(box);
-            ++row;
         }
         gtk_widget_show_all(options);
+        drawnLayout = choice.layout();
     }
 
-    void SettingsDialog::fillChoices(GtkComboBoxText* box, const Ogre::ConfigOption& option)
+    void SettingsDialog::fillChoices(GtkWidget* box, const RenderChoice::Row& row)
     {
-        gtk_combo_box_text_remove_all(box);
-        // A saved value the render system does not list (a windowed video
-        // mode larger than the screen's, say) can still be a valid one:
-        // offer it first rather than silently replace it.
-        std::vector<Ogre::String> values = option.possibleValues;
-        if (std::find(values.begin(), values.end(), option.currentValue) == values.end())
-            values.insert(values.begin(), option.currentValue);
-        for (size_t i = 0; i < values.size(); ++i)
-        {
-            gtk_combo_box_text_append_text(box, values[i].c_str());
-            if (values[i] == option.currentValue)
-                gtk_combo_box_set_active(GTK_COMBO_BOX(box), int(i));
-        }
-        gtk_widget_set_sensitive(GTK_WIDGET(box), !option.immutable);
+        // Filling a box is no choice of the user's.
+        g_signal_handlers_block_by_func(box, reinterpret_cast<gpointer>(onOptionChanged), this);
+        gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(box));
+        for (const Ogre::String& value : row.choices)
+            gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(box), value.c_str());
+        gtk_combo_box_set_active(GTK_COMBO_BOX(box), row.selected);
+        gtk_widget_set_sensitive(box, !row.fixed);
+        g_signal_handlers_unblock_by_func(box, reinterpret_cast<gpointer>(onOptionChanged), this);
     }
 
-    void SettingsDialog::refreshOptionRows()
+    void SettingsDialog::showProblem()
     {
-        const Ogre::ConfigOptionMap& current = chosen->getConfigOptions();
-        if (current.size() != optionBoxes.size())
-        {
-            buildOptionRows();
-            return;
-        }
-        for (GtkWidget* box : optionBoxes)
-        {
-            auto option = current.find(static_cast<const char*>(g_object_get_data(G_OBJECT(box), optionKey)));
-            if (option == current.end())
-                continue;
-            g_signal_handlers_block_by_func(box, reinterpret_cast<gpointer>(onOptionChanged), this);
-            fillChoices(GTK_COMBO_BOX_TEXT(box), option->second);
-            g_signal_handlers_unblock_by_func(box, reinterpret_cast<gpointer>(onOptionChanged), this);
-        }
-    }
-
-    bool SettingsDialog::acceptChoice()
-    {
-        const Ogre::String rejection = applyRenderChoice(root, chosen);
-        showProblem(rejection);
-        return rejection.empty();
-    }
-
-    void SettingsDialog::showProblem(const std::string& text)
-    {
+        const Ogre::String& text = choice.problem();
         gchar* shown = g_utf8_make_valid(text.c_str(), -1);
         gchar* markup = g_markup_printf_escaped("<span foreground=\"%s\">%s</span>", problemColour, shown);
         gtk_label_set_markup(GTK_LABEL(problem), markup);
@@ -233,30 +204,24 @@ namespace
         int index = gtk_combo_box_get_active(box);
         if (index < 0)
             return;
-        dialog->chosen = dialog->root.getAvailableRenderers()[size_t(index)];
-        dialog->showProblem("");
-        dialog->buildOptionRows();
+        dialog->choice.chooseSystem(size_t(index));
+        dialog->drawRows();
     }
 
     void SettingsDialog::onOptionChanged(GtkComboBox* box, gpointer self)
     {
         auto* dialog = static_cast<SettingsDialog*>(self);
+        auto row = std::find(dialog->optionBoxes.begin(), dialog->optionBoxes.end(), GTK_WIDGET(box));
         gchar* value = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(box));
-        if (!value)
+        if (!value || row == dialog->optionBoxes.end())
+        {
+            g_free(value);
             return;
-        const char* name = static_cast<const char*>(g_object_get_data(G_OBJECT(box), optionKey));
-        dialog->showProblem("");
-        try
-        {
-            dialog->chosen->setConfigOption(name, value);
         }
-        catch (const Ogre::Exception& e)
-        {
-            dialog->showProblem(e.getDescription());
-        }
+        const Ogre::String chosen = value;
         g_free(value);
-        // One option can change what another offers.
-        dialog->refreshOptionRows();
+        dialog->choice.chooseValue(size_t(row - dialog->optionBoxes.begin()), chosen);
+        dialog->drawRows();
     }
 
     gboolean SettingsDialog::onKeyPress(GtkWidget* window, GdkEventKey* event, gpointer)
@@ -284,15 +249,12 @@ namespace
 
 bool windowSystem::showConfigDialog()
 {
-    Ogre::Root& root = Ogre::Root::getSingleton();
-    if (root.getAvailableRenderers().empty())
-        OGRE_EXCEPT(Ogre::Exception::ERR_INVALID_STATE, "No render system to configure",
-                    "windowSystem::showConfigDialog");
+    RenderChoice choice(Ogre::Root::getSingleton());
     if (!gtk_init_check(nullptr, nullptr))
         OGRE_EXCEPT(Ogre::Exception::ERR_RENDERINGAPI_ERROR,
                     "Cannot show the configuration dialog: no display", "windowSystem::showConfigDialog");
 
-    SettingsDialog dialog(root);
+    SettingsDialog dialog(choice);
     return dialog.run();
 }
 

@@ -15,10 +15,11 @@
 // The render-system dialog on Windows, in plain Win32, in place of the
 // engine's own dialog: that one leaves rows empty whose saved value is not
 // among the listed ones ("Colour Depth" under wine) and looks nothing like
-// the dialog Linux users get. This one offers the same choices as the GTK
-// one (the engine's render systems and, for the chosen one, a row per
-// configuration option) and keeps its meaning: Accept applies the choice to
-// the engine root, Cancel, Escape or closing the window changes nothing.
+// the dialog Linux users get. Like the GTK one, it draws the framework's
+// RenderChoice (the render systems and, for the one shown, a row per
+// configuration option) and hands it the user's changes: Accept applies the
+// choice to the engine root, Cancel, Escape or closing the window changes
+// nothing.
 //
 // It is a dialog of the system's dialog manager, built in memory: Tab,
 // Shift+Tab and the arrow keys move and choose as in any Windows dialog,
@@ -75,18 +76,6 @@ namespace
         return result;
     }
 
-    // The choices a row offers: the listed ones, and before them a saved
-    // value the render system does not list (a windowed video mode larger
-    // than the screen's, say), rather than silently replacing it.
-    std::vector<Ogre::String> choicesOf(const Ogre::ConfigOption& option)
-    {
-        std::vector<Ogre::String> values = option.possibleValues;
-        if (!option.currentValue.empty() &&
-            std::find(values.begin(), values.end(), option.currentValue) == values.end())
-            values.insert(values.begin(), option.currentValue);
-        return values;
-    }
-
     // The dialog's template: a caption, a font and no controls; the
     // controls depend on the render system and are made when it opens.
     std::vector<WORD> dialogTemplate()
@@ -118,7 +107,7 @@ namespace
     class SettingsDialog
     {
     public:
-        explicit SettingsDialog(Ogre::Root& root);
+        explicit SettingsDialog(RenderChoice& choice);
 
         bool run();                                    // true when accepted with a valid choice
 
@@ -126,9 +115,9 @@ namespace
         static INT_PTR CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
         void open(HWND dialog);                        // makes the controls, preselects, sizes
+        void drawRows();                               // the rows again after any change
         void buildOptionRows();                        // one row per option of the chosen system
-        void refreshOptionRows();                      // after a change that may change other options
-        void fillChoices(HWND box, const Ogre::ConfigOption& option);
+        void fillChoices(HWND box, const RenderChoice::Row& row);
         void layOut();                                 // places everything and sizes the dialog to it
         void logRows();                                // what the dialog offers, into the engine's log
         int  widestText(const std::vector<std::wstring>& texts) const;   // in dialog units
@@ -140,8 +129,8 @@ namespace
         HWND control(const wchar_t* kind, const std::wstring& text, DWORD style, int id);
         RECT units(int x, int y, int width, int height) const;   // dialog units to pixels
 
-        Ogre::Root&          root;
-        Ogre::RenderSystem*  chosen;                   // the render system shown; never null
+        RenderChoice&        choice;                   // what the dialog shows
+        unsigned             drawnLayout = 0;          // the choice's layout the rows were built for
         HWND                 dialog = nullptr;
         HWND                 systemsLabel = nullptr;
         HWND                 systems = nullptr;        // drop-down list of the render systems
@@ -152,12 +141,10 @@ namespace
         HFONT                font = nullptr;           // the dialog's; owned by it
         std::vector<HWND>    optionLabels;             // a label per option row
         std::vector<HWND>    optionBoxes;              // a drop-down list per option row
-        std::vector<Ogre::String> optionNames;         // the option each row sets
     };
 
-    SettingsDialog::SettingsDialog(Ogre::Root& root)
-        : root(root),
-          chosen(root.getRenderSystem() ? root.getRenderSystem() : root.getAvailableRenderers().front())
+    SettingsDialog::SettingsDialog(RenderChoice& choice)
+        : choice(choice)
     {
     }
 
@@ -247,13 +234,9 @@ namespace
         // Made in the order Tab visits them.
         systemsLabel = control(L"STATIC", wide(systemLabel), SS_LEFT, -1);
         systems = control(L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, systemsId);
-        const Ogre::RenderSystemList& renderers = root.getAvailableRenderers();
-        for (size_t i = 0; i < renderers.size(); ++i)
-        {
-            SendMessageW(systems, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(renderers[i]->getName()).c_str()));
-            if (renderers[i] == chosen)
-                SendMessageW(systems, CB_SETCURSEL, i, 0);
-        }
+        for (const Ogre::RenderSystem* system : choice.systems())
+            SendMessageW(systems, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(system->getName()).c_str()));
+        SendMessageW(systems, CB_SETCURSEL, choice.systemIndex(), 0);
         group = control(L"BUTTON", L"Options", BS_GROUPBOX, groupId);
         problem = control(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, problemId);
         ShowWindow(problem, SW_HIDE);
@@ -262,7 +245,7 @@ namespace
         accept = control(L"BUTTON", L"&Accept", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
         cancel = control(L"BUTTON", L"&Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL);
 
-        buildOptionRows();
+        drawRows();
         SetFocus(systems);
         SetForegroundWindow(dialog);
     }
@@ -279,6 +262,21 @@ namespace
         return made;
     }
 
+    void SettingsDialog::drawRows()
+    {
+        const bool rebuilt = choice.layout() != drawnLayout;
+        if (rebuilt)
+            buildOptionRows();
+        for (size_t row = 0; row < optionBoxes.size(); ++row)
+            fillChoices(optionBoxes[row], choice.rows()[row]);
+        if (rebuilt)
+        {
+            layOut();
+            logRows();
+        }
+        showProblem(choice.problem());
+    }
+
     void SettingsDialog::buildOptionRows()
     {
         for (HWND row : optionLabels)
@@ -287,70 +285,31 @@ namespace
             DestroyWindow(row);
         optionLabels.clear();
         optionBoxes.clear();
-        optionNames.clear();
 
         // The rows' boxes sit between the render systems' box and the
         // buttons in the order Tab visits.
         HWND previous = systems;
-        for (const auto& entry : chosen->getConfigOptions())
+        for (const RenderChoice::Row& row : choice.rows())
         {
-            const Ogre::ConfigOption& option = entry.second;
             const int id = firstOptionId + int(optionBoxes.size());
-            HWND label = control(L"STATIC", wide(option.name), SS_LEFT | SS_NOPREFIX, -1);
+            HWND label = control(L"STATIC", wide(row.name), SS_LEFT | SS_NOPREFIX, -1);
             HWND box = control(L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, id);
             SetWindowPos(label, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             SetWindowPos(box, label, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             previous = box;
-            fillChoices(box, option);
             optionLabels.push_back(label);
             optionBoxes.push_back(box);
-            optionNames.push_back(option.name);
         }
-        layOut();
-        logRows();
+        drawnLayout = choice.layout();
     }
 
-    void SettingsDialog::fillChoices(HWND box, const Ogre::ConfigOption& option)
+    void SettingsDialog::fillChoices(HWND box, const RenderChoice::Row& row)
     {
         SendMessageW(box, CB_RESETCONTENT, 0, 0);
-        const std::vector<Ogre::String> values = choicesOf(option);
-        for (size_t i = 0; i < values.size(); ++i)
-        {
-            SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(values[i]).c_str()));
-            if (values[i] == option.currentValue)
-                SendMessageW(box, CB_SETCURSEL, i, 0);
-        }
-        // An option the driver leaves without a value (the colour depth of
-        // a window, under wine) gets its first listed one: no row is empty.
-        if (option.currentValue.empty() && !values.empty())
-        {
-            SendMessageW(box, CB_SETCURSEL, 0, 0);
-            try
-            {
-                chosen->setConfigOption(option.name, values.front());
-            }
-            catch (const Ogre::Exception&)
-            {
-                // Left to the render system's own check when accepted.
-            }
-        }
-        EnableWindow(box, !option.immutable);
-    }
-
-    void SettingsDialog::refreshOptionRows()
-    {
-        const Ogre::ConfigOptionMap& current = chosen->getConfigOptions();
-        if (current.size() != optionBoxes.size())
-        {
-            buildOptionRows();
-            return;
-        }
-        for (size_t row = 0; row < optionBoxes.size(); ++row)
-        {
-            auto option = current.find(optionNames[row]);
-            if (option != current.end())
-                fillChoices(optionBoxes[row], option->second);
-        }
+        for (const Ogre::String& value : row.choices)
+            SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(value).c_str()));
+        SendMessageW(box, CB_SETCURSEL, WPARAM(row.selected), 0);
+        EnableWindow(box, !row.fixed);
     }
 
     RECT SettingsDialog::units(int x, int y, int width, int height) const
@@ -371,13 +330,13 @@ namespace
         const int rowsLeft = margin + groupInset;
         // The columns are as wide as their longest text.
         std::vector<std::wstring> names, values;
-        for (const auto& entry : chosen->getConfigOptions())
+        for (const RenderChoice::Row& row : choice.rows())
         {
-            names.push_back(wide(entry.first));
-            for (const Ogre::String& value : choicesOf(entry.second))
+            names.push_back(wide(row.name));
+            for (const Ogre::String& value : row.choices)
                 values.push_back(wide(value));
         }
-        for (const Ogre::RenderSystem* system : root.getAvailableRenderers())
+        for (const Ogre::RenderSystem* system : choice.systems())
             values.push_back(wide(system->getName()));
         const int labels = std::max({labelWidth, widestText(names), widestText({wide(systemLabel)}) - groupInset});
         const int boxes = std::max(boxWidth, widestText(values) + arrowWidth);
@@ -451,7 +410,7 @@ namespace
         {
             wchar_t shown[256] = L"";
             GetWindowTextW(optionBoxes[row], shown, 256);
-            log.logMessage("Rendering Settings: " + optionNames[row] + " = '" + narrow(shown) + "' of " +
+            log.logMessage("Rendering Settings: " + choice.rows()[row].name + " = '" + narrow(shown) + "' of " +
                            Ogre::StringConverter::toString(int(SendMessageW(optionBoxes[row], CB_GETCOUNT, 0, 0))) +
                            " choices" + (IsWindowEnabled(optionBoxes[row]) ? "" : ", fixed"));
         }
@@ -462,9 +421,8 @@ namespace
         const LRESULT index = SendMessageW(systems, CB_GETCURSEL, 0, 0);
         if (index == CB_ERR)
             return;
-        chosen = root.getAvailableRenderers()[size_t(index)];
-        showProblem("");
-        buildOptionRows();
+        choice.chooseSystem(size_t(index));
+        drawRows();
     }
 
     void SettingsDialog::onOptionChanged(size_t row)
@@ -476,24 +434,15 @@ namespace
         std::wstring value(size_t(SendMessageW(box, CB_GETLBTEXTLEN, index, 0)) + 1, L'\0');
         SendMessageW(box, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(&value[0]));
         value.resize(value.size() - 1);
-        showProblem("");
-        try
-        {
-            chosen->setConfigOption(optionNames[row], narrow(value));
-        }
-        catch (const Ogre::Exception& e)
-        {
-            showProblem(e.getDescription());
-        }
-        // One option can change what another offers.
-        refreshOptionRows();
+        choice.chooseValue(row, narrow(value));
+        drawRows();
     }
 
     bool SettingsDialog::acceptChoice()
     {
-        const Ogre::String rejection = applyRenderChoice(root, chosen);
-        showProblem(rejection);
-        return rejection.empty();
+        const bool taken = choice.accept();
+        showProblem(choice.problem());
+        return taken;
     }
 
     void SettingsDialog::showProblem(const std::string& text)
@@ -508,10 +457,7 @@ namespace
 
 bool windowSystem::showConfigDialog()
 {
-    Ogre::Root& root = Ogre::Root::getSingleton();
-    if (root.getAvailableRenderers().empty())
-        OGRE_EXCEPT(Ogre::Exception::ERR_INVALID_STATE, "No render system to configure",
-                    "windowSystem::showConfigDialog");
+    RenderChoice choice(Ogre::Root::getSingleton());
     // The dialog and the render window count in the screen's own pixels;
     // the dialog grows with the font at a higher DPI setting. (Looked up:
     // the engine's headers declare an older Windows, without this call.)
@@ -520,7 +466,7 @@ bool windowSystem::showConfigDialog()
     if (setAware)
         reinterpret_cast<SetAware>(reinterpret_cast<void*>(setAware))();
 
-    SettingsDialog dialog(root);
+    SettingsDialog dialog(choice);
     return dialog.run();
 }
 
