@@ -149,11 +149,16 @@ const char* kindOf(fs::file_type type)
     }
 }
 
-Ogre::String megabytes(std::uintmax_t bytes)
+// A size exactly, in bytes, and from a mebibyte on also in mebibytes to read
+// at a glance: a file one byte over its limit shows as over it.
+Ogre::String sizeInBytes(std::uintmax_t bytes)
 {
+    const std::uintmax_t MEBIBYTE = 1u << 20;
     std::ostringstream out;
     out.imbue(std::locale::classic());
-    out << std::fixed << std::setprecision(1) << static_cast<double>(bytes) / (1 << 20) << " MB";
+    out << bytes << " bytes";
+    if (bytes >= MEBIBYTE)
+        out << " (" << std::fixed << std::setprecision(1) << static_cast<double>(bytes) / MEBIBYTE << " MiB)";
     return out.str();
 }
 
@@ -166,7 +171,7 @@ Ogre::DataStreamPtr readWhole(const Ogre::String& archive, const Ogre::String& f
     const Ogre::String where = archive + ": " + filename;
     if (entry->size() > largest)
         OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
-                    where + " holds " + megabytes(entry->size()) + ", more than the " + megabytes(largest) +
+                    where + " holds " + sizeInBytes(entry->size()) + ", more than the " + sizeInBytes(largest) +
                         " allowed for a file of its kind",
                     SOURCE);
     Ogre::MemoryDataStreamPtr copy(OGRE_NEW Ogre::MemoryDataStream(entry->getName(), entry->size(), true));
@@ -298,7 +303,7 @@ void GuardedFiles::requireRegularFile(const Ogre::String& path, std::uintmax_t l
     const std::uintmax_t size = fs::file_size(path, error);
     if (!error && size > largest)
         OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
-                    path + " holds " + megabytes(size) + ", more than the " + megabytes(largest) +
+                    path + " holds " + sizeInBytes(size) + ", more than the " + sizeInBytes(largest) +
                         " allowed for a file of its kind",
                     SOURCE);
 }
@@ -356,8 +361,10 @@ void GuardedFiles::replaceFile(const Ogre::String& path, const Ogre::String& con
     fs::rename(written, path, error);
     if (error)
     {
+        // Removing what was written must not clear why the rename failed.
+        const std::error_code renaming = error;
         fs::remove(written, error);
-        refuse(error.message());
+        refuse(renaming.message());
     }
 }
 

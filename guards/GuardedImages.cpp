@@ -2,12 +2,17 @@
 
 #include "InputLimits.h"
 
+#include "GuardedFiles.h"
+
 #include <OgreCodec.h>
 #include <OgreDataStream.h>
 #include <OgreException.h>
+#include <OgreMaterialManager.h>
+#include <OgreTechnique.h>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -183,8 +188,60 @@ Claim claimedSize(Ogre::DataStream& stream, ImageSize& size)
 }
 
 // Images may be decoded on several threads at once.
-std::mutex   refusals;       // guards firstRefused
+std::mutex   refusals;       // guards firstRefused and undecodable
 Ogre::String firstRefused;   // the message of the first image refused since the codecs were guarded
+std::map<Ogre::String, Ogre::String> undecodable;   // image file name (no folder), why its codec failed
+
+// An image's file name without its folders: a texture names its image so,
+// a stream may name it with its folder.
+Ogre::String leafOf(const Ogre::String& name)
+{
+    const size_t slash = name.find_last_of("/\\");
+    return slash == Ogre::String::npos ? name : name.substr(slash + 1);
+}
+
+// Notes why an image could not be decoded, for the texture that wanted it.
+void noteUndecodable(const Ogre::String& name, const Ogre::String& reason)
+{
+    std::lock_guard<std::mutex> lock(refusals);
+    undecodable[leafOf(name)] = reason;
+}
+
+// Why the image of a texture that failed to load did, as far as is known
+// here: the engine only logs it.
+Ogre::String whyNotLoaded(const Ogre::String& image, const Ogre::String& located)
+{
+    {
+        std::lock_guard<std::mutex> lock(refusals);
+        const auto found = undecodable.find(leafOf(image));
+        if (found != undecodable.end())
+            return found->second;
+    }
+    if (located == image)
+        return "no resource folder holds it";
+    return "the engine's reason is in Ogre.log";
+}
+
+// The first texture unit of a loaded material whose texture failed to load:
+// the engine draws such a unit blank and goes on.
+bool firstBlankTexture(Ogre::MaterialPtr& material, const Ogre::TextureUnitState*& failing)
+{
+    for (const auto& entry : Ogre::MaterialManager::getSingleton().getResourceIterator())
+    {
+        material = std::static_pointer_cast<Ogre::Material>(entry.second);
+        if (!material->isLoaded())
+            continue;
+        for (const Ogre::Technique* technique : material->getTechniques())
+            for (const Ogre::Pass* pass : technique->getPasses())
+                for (const Ogre::TextureUnitState* unit : pass->getTextureUnitStates())
+                    if (unit->isTextureLoadFailing())
+                    {
+                        failing = unit;
+                        return true;
+                    }
+    }
+    return false;
+}
 
 // Remembers the first refusal, for requireNoneRefused, and fails with it.
 void refuse(const Ogre::String& message)
@@ -241,15 +298,21 @@ public:
 
     void decode(const Ogre::DataStreamPtr& input, const Ogre::Any& output) const override
     {
-        requireModestSize(*input);
-        requireWholeDds(*input);
-        codec->decode(input, output);
+        noting(*input, [&] {
+            requireModestSize(*input);
+            requireWholeDds(*input);
+            codec->decode(input, output);
+        });
     }
     DecodeResult decode(const Ogre::DataStreamPtr& input) const override
     {
-        requireModestSize(*input);
-        requireWholeDds(*input);
-        return codec->decode(input);
+        DecodeResult result;
+        noting(*input, [&] {
+            requireModestSize(*input);
+            requireWholeDds(*input);
+            result = codec->decode(input);
+        });
+        return result;
     }
 
     Ogre::DataStreamPtr encode(const Ogre::Any& input) const override { return codec->encode(input); }
@@ -276,6 +339,26 @@ public:
     const Ogre::Codec* guarded() const { return codec; }
 
 private:
+    // Runs `decode`, noting why it failed before the failure goes on.
+    template <typename Decode>
+    static void noting(Ogre::DataStream& input, Decode decode)
+    {
+        try
+        {
+            decode();
+        }
+        catch (const Ogre::Exception& e)
+        {
+            noteUndecodable(input.getName(), e.getDescription());
+            throw;
+        }
+        catch (const std::exception& e)
+        {
+            noteUndecodable(input.getName(), e.what());
+            throw;
+        }
+    }
+
     Ogre::Codec* codec;   // the engine's; its plug-in unregisters and deletes it
 };
 
@@ -294,9 +377,25 @@ bool isGuard(const Ogre::Codec* codec)
 
 void GuardedImages::requireNoneRefused()
 {
-    std::lock_guard<std::mutex> lock(refusals);
-    if (!firstRefused.empty())
-        OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, firstRefused, "GuardedImages");
+    {
+        std::lock_guard<std::mutex> lock(refusals);
+        if (!firstRefused.empty())
+            OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, firstRefused, "GuardedImages");
+    }
+    Ogre::MaterialPtr material;
+    const Ogre::TextureUnitState* unit = nullptr;
+    if (!Ogre::MaterialManager::getSingletonPtr() || !firstBlankTexture(material, unit))
+        return;
+    const Ogre::String image = unit->getTextureName();
+    const Ogre::String located = GuardedFiles::locatedFile(image);
+    const Ogre::String definedIn = material->getOrigin().empty()
+                                       ? Ogre::String()
+                                       : ", which " + GuardedFiles::locatedFile(material->getOrigin()) + " defines,";
+    OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                "The texture " + GuardedFiles::quoted(located, 200) + " of the material " +
+                    GuardedFiles::quoted(material->getName()) + definedIn + " cannot be loaded: " +
+                    whyNotLoaded(image, located),
+                "GuardedImages");
 }
 
 void GuardedImages::guardImageCodecs()
@@ -304,6 +403,7 @@ void GuardedImages::guardImageCodecs()
     {
         std::lock_guard<std::mutex> lock(refusals);
         firstRefused.clear();
+        undecodable.clear();
     }
     for (const Ogre::String& extension : Ogre::Codec::getExtensions())
     {

@@ -14,9 +14,13 @@ namespace GuardedImages
     // and before any image is loaded; call it again for a new root.
     void guardImageCodecs();
 
-    // Fails with the first image refused since then. The engine goes on
-    // without a texture that fails to load (a material's layer is left
-    // blank): this makes such a refusal end the start-up too.
+    // Fails with the first image refused since then, or else with the
+    // first texture of a loaded material that failed to load, named with
+    // its file, its material and why (a file no folder holds, an image its
+    // codec cannot decode). The engine goes on without a texture that fails
+    // to load (a material's layer is left blank): this makes such a
+    // failure end the program too. Materials load when first drawn: call
+    // it once a frame as well.
     void requireNoneRefused();
 }
 

@@ -196,6 +196,31 @@ Ogre::String kindOf(const Ogre::ObjectAbstractNode& object)
     return object.cls;
 }
 
+// "Type(Name)" names Name, the old form of overlay elements; any other
+// word names itself.
+Ogre::String nameInParentheses(const Ogre::String& word)
+{
+    const auto open = word.find('(');
+    if (open == Ogre::String::npos || word.back() != ')')
+        return word;
+    return word.substr(open + 1, word.size() - open - 2);
+}
+
+// The name the engine keeps an object by. Of the old overlay forms, the
+// name is in the parentheses: "element Panel(Name)", and in "template
+// container Panel(Name)" the engine takes "container" for the object's
+// name and the word after it for a value.
+Ogre::String definedName(const Ogre::ObjectAbstractNode& object)
+{
+    if (object.cls == "template")
+        for (const Ogre::AbstractNodePtr& value : object.values)
+            if (value->type == Ogre::ANT_ATOM)
+                return nameInParentheses(value->getValue());
+    if (object.cls == "element" || object.cls == "container")
+        return nameInParentheses(object.name);
+    return object.name;
+}
+
 Ogre::String described(const Ogre::String& kind, const Ogre::ObjectAbstractNode& object)
 {
     return object.name.empty() ? kind : kind + " " + GuardedFiles::quoted(object.name);
@@ -456,22 +481,24 @@ private:
     {
         const Ogre::String kind = kindOf(object);
         const Ogre::String key = kind == "overlay_element" && object.cls == "template" ? "template" : kind;
-        const Ogre::String named = (kind == "overlay_element" ? "overlay element" : kind) + " " +
-                                   GuardedFiles::quoted(object.name);
+        const Ogre::String name = definedName(object);
+        const Ogre::String what = key == "template" ? "overlay template"
+                                  : kind == "overlay_element" ? "overlay element" : kind;
+        const Ogre::String named = what + " " + GuardedFiles::quoted(name);
         const bool kept = key == "material" || key == "particle_system" || key == "overlay" ||
                           kind == "overlay_element" || Ogre::StringUtil::endsWith(key, "_program", false);
-        if (kept && !object.abstract && !object.name.empty())
+        if (kept && !object.abstract && !name.empty())
         {
-            const auto seen = here.emplace(std::make_pair(key, object.name), object.line);
+            const auto seen = here.emplace(std::make_pair(key, name), object.line);
             if (!seen.second)
                 refuse(object, "the " + named + " is defined a second time in this script, first on line " +
                                    std::to_string(seen.first->second));
-            const Ogre::String* first = firstFileOf(key, object.name, group);
+            const Ogre::String* first = firstFileOf(key, name, group);
             if (first)
                 refuse(object, "the " + named + " is defined a second time; the first definition is in " +
                                    (first->empty() ? Ogre::String("another script") : GuardedFiles::locatedFile(*first)));
             if (kind == "overlay_element")
-                elementFiles[object.name] = object.file;
+                elementFiles[{key, name}] = object.file;
         }
         if (kind == "overlay" || kind == "overlay_element")
             for (const Ogre::AbstractNodePtr& node : object.children)
@@ -502,7 +529,7 @@ private:
         {
             if (!Ogre::OverlayManager::getSingleton().hasOverlayElement(name, kind == "template"))
                 return nullptr;
-            const auto file = elementFiles.find(name);
+            const auto file = elementFiles.find({kind, name});
             return &(found = file == elementFiles.end() ? "" : file->second);
         }
         // A program, low-level or high-level.
@@ -513,7 +540,7 @@ private:
     }
 
     Ogre::String                          found;         // what firstFileOf points to
-    std::map<Ogre::String, Ogre::String>  elementFiles;  // overlay element name, its script
+    std::map<std::pair<Ogre::String, Ogre::String>, Ogre::String> elementFiles;  // overlay element's kind and name, its script
 };
 
 // The engine makes a statement an object when it ends in a block, "{ }";
@@ -720,20 +747,11 @@ public:
         {
             const int depth = depthOf(*node);
             if (const Ogre::ConcreteNode* name = nameOf(*node))
-                depths[objectName(name->token)] = depth;
+                depths[nameInParentheses(name->token)] = depth;
         }
     }
 
 private:
-    // "Type(Name)" names Name, the old form of overlay elements.
-    static Ogre::String objectName(const Ogre::String& word)
-    {
-        const auto open = word.find('(');
-        if (open == Ogre::String::npos || word.back() != ')')
-            return word;
-        return word.substr(open + 1, word.size() - open - 2);
-    }
-
     // The object's name: after its kind (and after "abstract"); of the old
     // overlay forms "element Type(Name)" and "template element Type(Name)",
     // the word with the parentheses.
@@ -761,7 +779,7 @@ private:
             if (child->type == Ogre::CNT_COLON)
                 for (const Ogre::ConcreteNodePtr& base : child->children)
                 {
-                    const auto found = depths.find(objectName(base->token));
+                    const auto found = depths.find(nameInParentheses(base->token));
                     depth = std::max(depth, 1 + (found == depths.end() ? 0 : found->second));
                 }
             else if (child->type == Ogre::CNT_LBRACE)
@@ -772,7 +790,7 @@ private:
         {
             const Ogre::ConcreteNode* name = nameOf(node);
             refuseAt(node.file, node.line,
-                     (name ? GuardedFiles::quoted(objectName(name->token)) : GuardedFiles::quoted(node.token)) +
+                     (name ? GuardedFiles::quoted(nameInParentheses(name->token)) : GuardedFiles::quoted(node.token)) +
                          " inherits through more than " + std::to_string(InputLimits::DEEPEST_INHERITANCE) +
                          " levels of bases");
         }

@@ -65,10 +65,10 @@ numberText::Result readWith(Convert convert, const char* begin, const char* end,
     // "0x" alone reads as the 0 before the x.
     if (length <= sign + shift)
         return numberText::Result::NoNumber;
+    stop = begin + (length - shift);
     if (errno == ERANGE && std::isinf(read))
         return numberText::Result::OutOfRange;
     value = read;
-    stop = begin + (length - shift);
     return numberText::Result::Read;
 }
 }
@@ -92,16 +92,24 @@ std::string numberText::shortest(float value)
     const char point = lconvPoint && std::strlen(lconvPoint) == 1 ? lconvPoint[0] : '.';
     // Nine significant digits tell every float apart.
     const int MOST_DIGITS = 9;
+    const auto written = [&](int digits) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+        std::string shown = text;
+        std::replace(shown.begin(), shown.end(), point, '.');
+        return shown;
+    };
+    // A number that needs no exponent at full precision is written without
+    // one, as people write it: 60, not 6e+01.
+    const bool plain = written(MOST_DIGITS).find('e') == std::string::npos;
     std::string text;
     for (int digits = 1; digits <= MOST_DIGITS; ++digits)
     {
-        char written[32];
-        std::snprintf(written, sizeof written, "%.*g", digits, static_cast<double>(value));
-        text = written;
-        std::replace(text.begin(), text.end(), point, '.');
+        text = written(digits);
         float back = 0;
         const char* stop = nullptr;
-        if (read(text.data(), text.data() + text.size(), back, stop) == Result::Read &&
+        if ((!plain || text.find('e') == std::string::npos) &&
+            read(text.data(), text.data() + text.size(), back, stop) == Result::Read &&
             (back == value || (std::isnan(back) && std::isnan(value))))
             break;
     }

@@ -16,7 +16,7 @@ namespace numberText
     {
         Read,          // the value is set; `stop` is where the number ends
         NoNumber,      // the text does not start with a number
-        OutOfRange,    // a number too large for the type
+        OutOfRange,    // a number too large for the type; `stop` is where it ends
     };
 
     Result read(const char* begin, const char* end, double& value, const char*& stop, bool hexadecimal = false);

@@ -108,15 +108,23 @@ namespace
 
         float real(std::size_t index, double largest)
         {
+            return real(index, -largest, largest);
+        }
+
+        float real(std::size_t index, double smallest, double largest)
+        {
             const Ogre::String& word = words[index];
             float value = 0;
             const char* stop = word.data();
-            const numberText::Result read = numberText::read(word.data(), word.data() + word.size(), value, stop);
-            if (read != numberText::Result::Read || stop != word.data() + word.size())
+            const char* const end = word.data() + word.size();
+            const numberText::Result read = numberText::read(word.data(), end, value, stop);
+            // A number beyond single precision is a number all the same.
+            const bool isNumber = (read == numberText::Result::Read || read == numberText::Result::OutOfRange) && stop == end;
+            if (!isNumber)
                 fail(inQuotes(word) + " is no number");
-            if (!std::isfinite(value) || std::fabs(value) > largest)
-                fail(inQuotes(word) + " is outside the range allowed, -" + number(float(largest)) +
-                     " to " + number(float(largest)));
+            if (read == numberText::Result::OutOfRange || !std::isfinite(value) || value < smallest || value > largest)
+                fail(inQuotes(word) + " is outside the range allowed, " + number(float(smallest)) + " to " +
+                     number(float(largest)));
             return value;
         }
 
@@ -398,9 +406,7 @@ FlightRecording FlightFile::read(const Ogre::String& path)
         if (word == "frame")
         {
             in.requireCount(1);
-            const Ogre::Real seconds = in.real(1, InputLimits::LONGEST_TIME_STEP);
-            if (seconds < 0)
-                in.fail("a time step cannot be negative: " + in.words[1]);
+            const Ogre::Real seconds = in.real(1, 0, InputLimits::LONGEST_TIME_STEP);
             flight.frames.push_back({flight.events.size(), seconds});
         }
         else if (word == "end")

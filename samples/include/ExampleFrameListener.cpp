@@ -1,6 +1,7 @@
 #include "ExampleFrameListener.h"
 
 #include "GuardedFiles.h"
+#include "GuardedImages.h"
 #include "GuardedPrograms.h"
 #include "platform/WindowSystem.h"
 
@@ -167,9 +168,10 @@ bool ExampleFrameListener::frameStarted(const Ogre::FrameEvent& event)
     // A closed window has released the devices; touch none of them.
     if (window->isClosed() || !inputManager)
         return false;
-    // A material first drawn by this frame may have loaded a program that
-    // does not compile.
+    // A material first drawn by the last frame may have loaded a program
+    // that does not compile, or a texture that would not load.
     GuardedPrograms::requireAllCompiled();
+    GuardedImages::requireNoneRefused();
 
     keyboard->capture();
     mouse->capture();

@@ -235,8 +235,10 @@ TEST_F(FlightTapeTest, AFileThatIsNoFlightIsRefusedByNameAndLine)
         {"cut short in the frames", header + "frame 0.016\nkey+ 17\n", "line 11: the file ends without its 'end' line"},
         {"a newer format",          "vorlan-flight 2\n", "line 1: the file is of format 2"},
         {"a time step not a number", header + "frame nan\nend 1\n", "line 10: 'nan' is outside the range"},
-        {"a negative time step",    header + "frame -0.5\nend 1\n", "line 10: a time step cannot be negative"},
-        {"an hour's time step",     header + "frame 3600\nend 1\n", "line 10: '3600' is outside the range"},
+        {"a negative time step",    header + "frame -0.5\nend 1\n", "line 10: '-0.5' is outside the range allowed, 0 to 60"},
+        {"an hour's time step",     header + "frame 3600\nend 1\n", "line 10: '3600' is outside the range allowed, 0 to 60"},
+        {"a time step beyond float", header + "frame 1e308\nend 1\n", "line 10: '1e308' is outside the range allowed, 0 to 60"},
+        {"a number and a word",     header + "frame 1e308s\nend 1\n", "line 10: '1e308s' is no number"},
         {"an unknown event",        header + "teleport 5\nframe 0.1\nend 1\n", "line 10: unknown line 'teleport'"},
         {"a key beyond the codes",  header + "key+ 4096\nframe 0.1\nend 1\n", "line 10: '4096' is outside the range"},
         {"a word for a number",     header + "mouse 1 two 0\nframe 0.1\nend 1\n", "line 10: 'two' is no whole number"},
@@ -244,6 +246,7 @@ TEST_F(FlightTapeTest, AFileThatIsNoFlightIsRefusedByNameAndLine)
         {"frames miscounted",       header + "frame 0.1\nend 5\n", "line 11: the file says 5 frames but has 1"},
         {"more after the end",      header + "end 0\nkey+ 17\n", "line 11: nothing may follow"},
         {"a ship far away",         "vorlan-flight 1\nprogram 1\nterrain 0\nship 1e30 0 0 1 0 0 0\n", "line 4: '1e30' is outside"},
+        {"a ship beyond float",     "vorlan-flight 1\nprogram 1\nterrain 0\nship 0 -1e39 0 1 0 0 0\n", "line 4: '-1e39' is outside"},
         {"no rotation",             "vorlan-flight 1\nprogram 1\nterrain 0\nship 0 0 0 0.5 0 0 0\n", "line 4: the ship's orientation is no rotation"},
         {"a line without end",      header + std::string(100000, 'x'), "line 10: the line is longer than the 256"},
         // The program's keys, which no recording holds: a file may not
@@ -290,7 +293,7 @@ TEST_F(FlightTapeTest, AFileThatIsNoFlightIsRefusedByNameAndLine)
         {"hostile/pipe.flight",   "hostile/pipe.flight is a named pipe"},
         {"hostile/link.flight",   "hostile/link.flight is a named pipe"},
         {"hostile/folder.flight", "hostile/folder.flight is a folder"},
-        {"hostile/huge.flight",   "hostile/huge.flight holds 16.0 MB"},
+        {"hostile/huge.flight",   "hostile/huge.flight holds 16777217 bytes (16.0 MiB), more than the 16777216 bytes (16.0 MiB) allowed"},
         {"hostile/none.flight",   "Cannot open the flight file hostile/none.flight"},
     };
     for (const auto& file : files)

@@ -59,7 +59,7 @@ cases=(
   "heightmap is a named pipe              | after  | fifo media/terrain/terrain_height.raw                    | terrain_height.raw is a named pipe"
   "ship mesh is endless (/dev/zero)       | after  | endless media/ship/VLN-002.mesh                          | VLN-002.mesh is a character device"
   "overlay font is endless (/dev/urandom) | after  | endless media/bootstrap/loading.fontdef /dev/urandom     | loading.fontdef is a character device"
-  "sky material of a gigabyte             | after  | sparse 1G media/general/sky.material                     | sky.material holds 1024.0 MB"
+  "sky material of a gigabyte             | after  | sparse 1G media/general/sky.material                     | sky.material holds 1073741824 bytes (1024.0 MiB)"
   "resources.cfg path of 30000 characters | before | long_path                                                | cannot be used: File name too long"
   # Script values the engine asserts on, or that multiply its work: each
   # named with its file and line.
@@ -104,9 +104,20 @@ cases=(
   "materials 100 deep                     | after  | material_chain 100                                             | sky.material line 89: Chain33 inherits through more than 32 levels"
   "particle systems 100 deep              | after  | particle_chain 100                                             | jet.particle line 94: Chain33 inherits through more than 32 levels"
   "font of a reversed code-point range    | after  | edit media/bootstrap/loading.fontdef 's/^\( *code_points\).*/\1 126-33/' | loading.fontdef line 8: code_points 126-33: the range is reversed"
+  # Every texture of the demo's media: missing or not an image, it is
+  # named with its material, never drawn blank.
+  "ship texture missing                   | after  | remove media/ship/vorlan_hull.dds                        | The texture vorlan_hull.dds of the material Vorlan/Hull, which media/ship/vorlan.material defines, cannot be loaded: no resource folder holds it"
+  "ship texture garbage                   | after  | garbage media/ship/vorlan_hull.dds                       | The texture media/ship/vorlan_hull.dds of the material Vorlan/Hull"
+  "canopy texture garbage                 | after  | garbage media/ship/vorlan_canopy.dds                     | The texture media/ship/vorlan_canopy.dds of the material Vorlan/Canopy"
+  "sky texture missing                    | after  | remove media/sky/morning_sky.dds                         | The texture morning_sky.dds of the material Examples/MorningSkyBox, which media/general/sky.material defines, cannot be loaded: no resource folder holds it"
+  "sky texture garbage                    | after  | garbage media/sky/morning_sky.dds                        | The texture media/sky/morning_sky.dds of the material Examples/MorningSkyBox"
+  "nozzle glow texture missing            | after  | remove media/ship/jet_flame.dds                          | The texture jet_flame.dds of the material Vorlan/EngineGlow"
+  "loading screen texture garbage         | after  | garbage media/bootstrap/white.png                        | The texture media/bootstrap/white.png of the material Vorlan/"
+  # Old overlay forms are named by the name in their parentheses.
+  "overlay template defined twice, old form | after | printf 'template container Panel(Twice) { }\ntemplate container Panel(Twice) { }\n' | append media/bootstrap/loading.overlay | loading.overlay line 80: the overlay template Twice is defined a second time in this script, first on line 79"
   # Faults found inside the engine, whose own message names no file.
   "font file that is not a font           | after  | garbage media/bootstrap/DejaVuSans.ttf                         | The Font Vorlan/LoadFont that media/bootstrap/loading.fontdef defines could not be loaded from media/bootstrap/DejaVuSans.ttf."
-  "zip entry of a gigabyte                | after  | zip_entry bomb.material 1024                                   | archive.zip: bomb.material holds 1024.0 MB, more than the 1.0 MB allowed"
+  "zip entry of a gigabyte                | after  | zip_entry bomb.material 1024                                   | archive.zip: bomb.material holds 1073741824 bytes (1024.0 MiB), more than the 1048576 bytes (1.0 MiB) allowed"
   "emitter of a type there is not         | after  | edit media/ship/jet.particle '18s/emitter Point/emitter Nowhere/' | The script being read was media/ship/jet.particle"
   # A name the program asks for that no script defines: the name and the
   # script expected to define it.
@@ -220,5 +231,21 @@ echo "== terrain of the most tiles allowed (64 x 64 of 9 vertices): it flies, an
 e2e_workspace "bad-input"
 terrain_keys TileSize=9
 fly_and_escape
+
+echo "== overlay templates and elements of the old form, each named once: accepted, it flies"
+e2e_workspace "bad-input"
+append media/bootstrap/loading.overlay <<'OVERLAY'
+template container Panel(OldA) { }
+template container Panel(OldB) : OldA { element TextArea(OldB/Text) { font_name Vorlan/LoadFont } }
+template element TextArea(OldC) { font_name Vorlan/LoadFont }
+OVERLAY
+before=$(snapshot)
+start_program
+answer_dialog accept
+wait_flying
+xdotool key Escape
+expect_clean_exit "Escape"
+grep -q "defined a second time" Ogre.log err.txt && fail "an overlay template taken for another"
+[ "$(snapshot)" = "$before" ] || fail "files changed"
 
 echo "all bad-input cases passed"

@@ -52,6 +52,11 @@ start_program "${read_only[@]}"
 fly_and_quit
 [ -z "$(changes_since "$before")" ] || fail "files changed: $(changes_since "$before")"
 grep -q "ogre.cfg not saved" Ogre.log || fail "the failed save of ogre.cfg is not in the log"
+# The reason is the system's, never lost on the way ("Success").
+reason=$(grep "ogre.cfg not saved" Ogre.log)
+grep -q "Success" <<<"$reason" && fail "the reason the save failed is lost: $reason"
+grep -Eq "read-only|Device or resource busy|Read-only file system" <<<"$reason" ||
+  fail "the failed save does not say why: $reason"
 
 echo "== ogre.cfg and Ogre.log as links to files elsewhere: each is replaced by a file of its own, the files elsewhere stay"
 e2e_workspace files

@@ -34,7 +34,8 @@ const Case cases[] = {
     {"-0X1p3", false, R::Read, 0, 2},
     {"inf", false, R::Read, INF, 3},
     {"infinity_pool", false, R::Read, INF, 8},
-    {"1e999", false, R::OutOfRange, 0, 0},
+    {"1e999", false, R::OutOfRange, 0, 5},
+    {"-1e999,", false, R::OutOfRange, 0, 6},
     {"1e-999", false, R::Read, 0, 6},
     {"+1", false, R::NoNumber, 0, 0},
     {" 1", false, R::NoNumber, 0, 0},
@@ -60,10 +61,13 @@ void readEvery()
         double value = -7;
         const char* stop = nullptr;
         EXPECT_EQ(c.result, numberText::read(c.word, end, value, stop, c.hexadecimal));
-        if (c.result != R::Read)
+        if (c.result == R::NoNumber)
             continue;
-        EXPECT_EQ(c.value, value);
+        // A number out of range is a number all the same: where it ends tells
+        // what follows it.
         EXPECT_EQ(c.length, static_cast<size_t>(stop - c.word));
+        if (c.result == R::Read)
+            EXPECT_EQ(c.value, value);
     }
 }
 }
@@ -92,7 +96,10 @@ TEST(NumberText, ShortestTextReadsBackTheSameFloat)
         float       value;
         const char* text;
     } cases[] = {{0.0f, "0"}, {-2.5f, "-2.5"}, {0.1f, "0.1"}, {1.0f / 3, "0.33333334"},
-                 {16777216.0f, "16777216"}, {3.0e38f, "3e+38"}, {1.0e-40f, "1e-40"}};
+                 {16777216.0f, "16777216"}, {3.0e38f, "3e+38"}, {1.0e-40f, "1e-40"},
+                 // Written as people write them, without an exponent where
+                 // none is needed.
+                 {60.0f, "60"}, {-60.0f, "-60"}, {1500.0f, "1500"}, {0.0001f, "0.0001"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
