@@ -8,9 +8,8 @@
 GuardedLog::GuardedLog(const Ogre::String& path)
     : manager(new Ogre::LogManager()), path(path), file(nullptr)
 {
-    // Messages go to the console as well, as the engine root's own log
-    // sends them; the file is this object's.
-    const bool defaultLog = true, toConsole = true, noFile = true;
+    // The file and the console are this object's.
+    const bool defaultLog = true, toConsole = false, noFile = true;
     log = manager->createLog(path, defaultLog, toConsole, noFile);
     log->addListener(this);
     errno = 0;
@@ -23,23 +22,44 @@ GuardedLog::~GuardedLog()
 {
     log->removeListener(this);
     manager.reset();
+    std::lock_guard<std::mutex> lock(writing);
     if (file && std::fclose(file) != 0)
         failed(errno);
 }
 
-void GuardedLog::messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&,
-                               bool& skipThisMessage)
+void GuardedLog::messageLogged(const Ogre::String& message, Ogre::LogMessageLevel level, bool maskDebug,
+                               const Ogre::String&, bool& skipThisMessage)
 {
-    if (!file || skipThisMessage)
+    if (skipThisMessage)
         return;
-    // The engine's own format: the local time, then the message.
+    // The engine's format: the local time, then the message.
     char time[16] = "";
     const std::time_t now = std::time(nullptr);
-    if (const std::tm* local = std::localtime(&now))
-        std::strftime(time, sizeof time, "%H:%M:%S: ", local);
+    std::tm local = {};
+#ifdef _WIN32
+    const bool known = localtime_s(&local, &now) == 0;
+#else
+    const bool known = localtime_r(&now, &local) != nullptr;
+#endif
+    if (known)
+        std::strftime(time, sizeof time, "%H:%M:%S: ", &local);
+    const Ogre::String line = message + "\n";
+    const Ogre::String stamped = time + line;
+
+    std::lock_guard<std::mutex> lock(writing);
+    // As the engine's log: warnings and worse to standard error, the rest to
+    // standard output, unless the caller says the console has it already.
+    if (!maskDebug)
+    {
+        std::FILE* console = level >= Ogre::LML_WARNING ? stderr : stdout;
+        std::fwrite(line.data(), 1, line.size(), console);
+        std::fflush(console);
+    }
+    if (!file)
+        return;
     errno = 0;
-    const bool written = std::fputs(time, file) >= 0 && std::fputs(message.c_str(), file) >= 0 &&
-                         std::fputc('\n', file) != EOF && std::fflush(file) == 0;
+    const bool written = std::fwrite(stamped.data(), 1, stamped.size(), file) == stamped.size() &&
+                         std::fflush(file) == 0;
     if (!written)
         failed(errno);
 }

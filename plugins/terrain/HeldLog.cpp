@@ -11,8 +11,15 @@ HeldLog::~HeldLog()
     writeHeld();
 }
 
+bool HeldLog::writesItself() const
+{
+    return !log.isFileOutputSuppressed() || log.isDebugOutputEnabled();
+}
+
 void HeldLog::hold()
 {
+    if (!writesItself())
+        return;
     std::lock_guard<std::mutex> lock(mutex);
     if (holds++ == 0)
         owner = std::this_thread::get_id();

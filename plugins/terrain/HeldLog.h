@@ -7,11 +7,15 @@
 #include <thread>
 #include <vector>
 
-// Holds back what other threads log while a terrain is prepared. The
-// engine's log has no lock: a message from another thread is kept here,
-// and the log's file sees it only when release() writes it from the
-// thread that held. The log's listeners before this one still hear it as
-// it comes, on that other thread, and again when it is written.
+// Holds back what other threads log while a terrain is prepared, when the
+// log writes a file or the console itself. The engine's log has no lock:
+// a message from another thread is kept here, and the log's file sees it
+// only when release() writes it from the thread that held. The log's
+// listeners before this one still hear it as it comes, on that other
+// thread, and again when it is written. A log that leaves the writing to
+// its listeners (the program's own, GuardedLog, writes each line whole
+// under a lock) is held for no one: its lines are written once, as they
+// come.
 //
 // Nor does the log lock its list of listeners, which a thread that logs
 // walks while another may add to it or take from it: a thread that logged
@@ -43,6 +47,7 @@ private:
     };
 
     void writeHeld();
+    bool writesItself() const;   // a file or the console, through the engine's unlocked writer
 
     Ogre::Log&           log;      // the default log when made
     std::mutex           mutex;    // guards the rest: listeners are called on every thread that logs

@@ -8,6 +8,7 @@
 #include <Terrain/OgreTerrainQuadTreeNode.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cstring>
 #include <cstdlib>
@@ -281,28 +282,39 @@ TEST_F(TerrainBuild, ReplacingAndClearingReleaseEverything)
 
 // Counts the log's messages that contain a text and were logged on the
 // thread that made the counter.
-class LoggedOnThisThread : public Ogre::LogListener
+// Counts the messages holding a text, whatever thread logs them.
+class Logged : public Ogre::LogListener
 {
 public:
-    explicit LoggedOnThisThread(std::string text) : text(std::move(text))
+    explicit Logged(std::string text) : text(std::move(text))
     {
         Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this);
     }
-    ~LoggedOnThisThread() override { Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(this); }
+    ~Logged() override { Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(this); }
 
     void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&,
                        bool&) override
     {
-        if (std::this_thread::get_id() == owner && message.find(text) != std::string::npos)
+        if (message.find(text) != std::string::npos)
             ++count;
     }
 
     std::atomic<int> count{0};
 
 private:
-    const std::string     text;
-    const std::thread::id owner = std::this_thread::get_id();
+    const std::string text;
 };
+
+// The lines of Ogre.log from the first that holds `from` on.
+std::vector<std::string> logLinesFrom(const std::string& from)
+{
+    std::ifstream log(TerrainEngine::workspace().file("Ogre.log"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);)
+        if (!lines.empty() || line.find(from) != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
 
 std::vector<std::string> kindsAndNames(const std::vector<GroupRecorder::Event>& events)
 {
@@ -329,12 +341,16 @@ TEST_F(TerrainBuild, PreparedAheadBuildsAndRaisesAsWithout)
     };
     std::vector<std::string> direct, prepared;
     const float height = build(false, &direct);
-    LoggedOnThisThread created("Terrain created");
+    Logged created("Terrain created");
+    Ogre::LogManager::getSingleton().logMessage("-- prepared ahead --");
     EXPECT_EQ(height, build(true, &prepared));
     EXPECT_EQ(direct, prepared);
-    // The Terrain component's own line, logged on a helper thread, reaches
-    // the log once, from this one.
+    // The Terrain component's own line, logged on a helper thread, is
+    // heard and written once.
     EXPECT_EQ(1, created.count);
+    const std::vector<std::string> lines = logLinesFrom("-- prepared ahead --");
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
+                               [](const std::string& line) { return line.find("Terrain created") != std::string::npos; }));
 
     // Bad input: preparing says nothing; building raises, naming the file.
     EXPECT_NO_THROW(scene->prepareWorldGeometry("absent.cfg"));
@@ -353,6 +369,57 @@ TEST_F(TerrainBuild, PreparedAheadBuildsAndRaisesAsWithout)
     TerrainEngine::app().renderFrames(1);
     scene->setWorldGeometry("terrain.cfg");
     EXPECT_NE(nullptr, TerrainEngine::terrain());
+}
+
+// Ogre.log while the terrain's helper thread and another one log beside
+// this one, under load: every line once, whole (its time, then its
+// message), each thread's lines in the order it logged them, and the
+// helper's lines as they come, not held until the terrain is built.
+TEST_F(TerrainBuild, LinesOfEveryThreadReachTheLogOnceWholeAndInOrder)
+{
+    const int LINES = 20000;                  // each of this thread and the other logs
+    const int CHECK_EVERY = 200;              // lines of this thread between looks at the file
+    Ogre::LogManager& logs = Ogre::LogManager::getSingleton();
+    logs.logMessage("-- three threads --");
+    TerrainEngine::scene()->prepareWorldGeometry("terrain.cfg");
+    std::thread other([&] {
+        for (int i = 0; i < LINES; ++i)
+            logs.logMessage("other line " + std::to_string(i));
+    });
+    bool helperSeen = false;
+    for (int i = 0; i < LINES || !helperSeen; ++i)
+    {
+        logs.logMessage("main line " + std::to_string(i));
+        if (i % CHECK_EVERY == 0 && !helperSeen)
+        {
+            const std::vector<std::string> lines = logLinesFrom("-- three threads --");
+            helperSeen = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.find("Terrain created") != std::string::npos;
+            });
+        }
+        ASSERT_LT(i, 10 * LINES) << "the helper thread's line did not reach the file while it ran";
+    }
+    other.join();
+    TerrainEngine::scene()->setWorldGeometry("terrain.cfg");
+    logs.logMessage("-- built --");
+
+    std::map<std::string, int> next = {{"main line ", 0}, {"other line ", 0}};
+    int created = 0;
+    for (const std::string& line : logLinesFrom("-- three threads --"))
+    {
+        SCOPED_TRACE(line);
+        ASSERT_GE(line.size(), 10u);
+        ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(line[0])) && line[2] == ':' && line[5] == ':' &&
+                    line.compare(8, 2, ": ") == 0);
+        const std::string message = line.substr(10);
+        created += message.find("Terrain created") != std::string::npos;
+        for (auto& thread : next)
+            if (message.compare(0, thread.first.size(), thread.first) == 0)
+                ASSERT_EQ(thread.first + std::to_string(thread.second++), message);
+    }
+    EXPECT_EQ(1, created);
+    EXPECT_GE(next["main line "], LINES);
+    EXPECT_EQ(LINES, next["other line "]);
 }
 
 // A scene manager that goes while its terrain is prepared waits for the
@@ -586,8 +653,8 @@ TEST_F(TerrainBuild, PreparedDataIsUsedOnlyWhereItFits)
     {
         SCOPED_TRACE(c.name);
         const std::string name = c.name;
-        LoggedOnThisThread refusals("the prepared data " + name + ".prepared");
-        LoggedOnThisThread reasons(name + ".prepared " + (c.refusal ? c.refusal : "(used)"));
+        Logged refusals("the prepared data " + name + ".prepared");
+        Logged reasons(name + ".prepared " + (c.refusal ? c.refusal : "(used)"));
         TerrainEngine::scene()->setWorldGeometry(name + ".cfg");
 
         Ogre::Terrain* terrain = TerrainEngine::terrain();
@@ -628,7 +695,7 @@ TEST_F(TerrainBuild, BigTerrainsAreDrawnAndBoundedByTheirOwnHeights)
     fixtures::writeText(folder + "/big.cfg", fixtures::describe(keys));
     Ogre::ResourceGroupManager::getSingleton().addResourceLocation(folder, "FileSystem", "TerrainBig");
 
-    LoggedOnThisThread repaired("coarse vertex blocks that the Terrain component filled from the wrong rows");
+    Logged repaired("coarse vertex blocks that the Terrain component filled from the wrong rows");
     TerrainEngine::scene()->setWorldGeometry("big.cfg");
     Ogre::Terrain* terrain = TerrainEngine::terrain();
     ASSERT_NE(nullptr, terrain);
