@@ -14,6 +14,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -608,4 +609,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vorlanOverlayVisible(const char* overlayName
 {
     Ogre::Overlay* overlay = Ogre::OverlayManager::getSingleton().getByName(overlayName);
     return overlay ? overlay->isVisible() : -1;
+}
+
+bool windowSystem::threadsToSpare()
+{
+    return false;
+}
+
+void windowSystem::endAtOnce(int status)
+{
+    std::_Exit(status);
 }
