@@ -149,8 +149,8 @@ namespace
 
         Ogre::Vector3 position(std::size_t first)
         {
-            const double far = InputLimits::FARTHEST_POSITION;
-            return Ogre::Vector3(real(first, far), real(first + 1, far), real(first + 2, far));
+            const double farthest = InputLimits::FARTHEST_POSITION;
+            return Ogre::Vector3(real(first, farthest), real(first + 1, farthest), real(first + 2, farthest));
         }
 
         Ogre::Vector3 velocity(std::size_t first)

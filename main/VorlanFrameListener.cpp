@@ -21,9 +21,10 @@ namespace
     // it, and a recording begun anywhere reads back.
     Ogre::Vector3 withinWorld(const Ogre::Vector3& position)
     {
-        const Ogre::Real far = Ogre::Real(InputLimits::FARTHEST_POSITION);
-        return Ogre::Vector3(Ogre::Math::Clamp(position.x, -far, far), Ogre::Math::Clamp(position.y, -far, far),
-                             Ogre::Math::Clamp(position.z, -far, far));
+        const Ogre::Real farthest = Ogre::Real(InputLimits::FARTHEST_POSITION);
+        return Ogre::Vector3(Ogre::Math::Clamp(position.x, -farthest, farthest),
+                             Ogre::Math::Clamp(position.y, -farthest, farthest),
+                             Ogre::Math::Clamp(position.z, -farthest, farthest));
     }
 }
 
