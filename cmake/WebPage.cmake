@@ -1,4 +1,4 @@
-# Programs of the browser's build (tools/web.sh): each becomes NAME.js and
+# Programs of the browser's build (tools/web/build.sh): each becomes NAME.js and
 # NAME.wasm in build-web/page, the files it reads packed into NAME.data,
 # and the page's script starts it once they are in its files.
 set(VORLAN_PAGE_DIR ${CMAKE_BINARY_DIR}/page)

@@ -11,7 +11,7 @@
 const fs = require('fs');
 const path = require('path');
 const {execFileSync} = require('child_process');
-const {serve, launch, waitFor} = require('./served');
+const {serve, launch, waitFor, captureConsole, check, expect, run} = require('./runner');
 
 const [pageFolder, desktopBenchmark, shotFolder] = process.argv.slice(2).map((file) => path.resolve(file));
 const withDisplay = path.join(__dirname, '..', '..', 'tools', 'with-display.sh');
@@ -40,23 +40,7 @@ const jsonLine = (text) => {
   return line && JSON.parse(line);
 };
 
-const results = [];
-async function check(name, body) {
-  try {
-    await body();
-    results.push(true);
-    console.log(`ok   ${name}`);
-  } catch (error) {
-    results.push(false);
-    console.log(`FAIL ${name}: ${error.message}`);
-  }
-}
-function expect(condition, message) {
-  if (!condition)
-    throw new Error(message);
-}
-
-(async () => {
+run('browser benchmark cases', async () => {
   const desktopShots = path.join(shotFolder, 'benchmark-desktop'), pageShots = path.join(shotFolder, 'benchmark-page');
   for (const folder of [desktopShots, pageShots]) {
     fs.rmSync(folder, {recursive: true, force: true});
@@ -70,13 +54,7 @@ function expect(condition, message) {
   let page;
   try {
     page = await browser.newPage();
-    const lines = [], problems = [];
-    page.on('console', (message) => {
-      lines.push(message.text());
-      if (message.type() === 'error')
-        problems.push(message.text());
-    });
-    page.on('pageerror', (error) => problems.push(String(error)));
+    const {lines, problems} = captureConsole(page);
     await page.goto(`http://127.0.0.1:${server.address().port}/benchmark.html?seconds=${FLOWN_SECONDS}` +
                     `&screenshots=${PAGE_SHOTS}`);
     // The line, or the first error that means it never comes.
@@ -130,10 +108,4 @@ function expect(condition, message) {
     server.close();
     await browser.close();
   }
-  const failed = results.filter((passed) => !passed).length;
-  console.log(`${results.length - failed} of ${results.length} browser benchmark cases passed`);
-  process.exit(failed ? 1 : 0);
-})().catch((error) => {
-  console.log(`FAIL ${error.stack}`);
-  process.exit(1);
 });

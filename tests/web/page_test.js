@@ -7,7 +7,7 @@
 const fs = require('fs');
 const path = require('path');
 const {execFileSync} = require('child_process');
-const {serve: serveFolder, launch, waitFor} = require('./served');
+const {serve: serveFolder, launch, waitFor, captureConsole, check, expect, run} = require('./runner');
 
 const [pageFolder, shotFolder] = process.argv.slice(2).map((folder) => path.resolve(folder));
 const READY_LINE = '*** Start-up complete ***';
@@ -30,12 +30,7 @@ const serve = (replace) => serveFolder(pageFolder, replace);
 async function openPage(browser, server) {
   const page = await browser.newPage();
   await page.setViewport({width: 800, height: 600});
-  const problems = [];
-  page.on('console', (message) => {
-    if (message.type() === 'error')
-      problems.push(message.text());
-  });
-  page.on('pageerror', (error) => problems.push(String(error)));
+  const {problems} = captureConsole(page);
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
   return {page, problems};
 }
@@ -64,23 +59,7 @@ function bandColour(file, top, height) {
   return {r, g, b, spread};
 }
 
-const results = [];
-async function check(name, body) {
-  try {
-    await body();
-    results.push(true);
-    console.log(`ok   ${name}`);
-  } catch (error) {
-    results.push(false);
-    console.log(`FAIL ${name}: ${error.message}`);
-  }
-}
-function expect(condition, message) {
-  if (!condition)
-    throw new Error(message);
-}
-
-(async () => {
+run('browser cases', async () => {
   fs.mkdirSync(shotFolder, {recursive: true});
   const browser = await launch(START_UP_SECONDS);
   try {
@@ -187,10 +166,4 @@ function expect(condition, message) {
   } finally {
     await browser.close();
   }
-  const failed = results.filter((passed) => !passed).length;
-  console.log(`${results.length - failed} of ${results.length} browser cases passed`);
-  process.exit(failed ? 1 : 0);
-})().catch((error) => {
-  console.log(`FAIL ${error.stack}`);
-  process.exit(1);
 });

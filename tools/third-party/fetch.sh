@@ -1,7 +1,7 @@
 # The releases the cross builds take from outside Debian (sourced by
-# tools/windows/build.sh and tools/web.sh). Each is looked for in a local
-# folder, then downloaded from its upstream address; either way its
-# unpacked contents must hash to the value pinned in releases.tsv.
+# tools/cross-build.sh). Each is looked for in a local folder, then
+# downloaded from its upstream address; either way its unpacked contents
+# must hash to the value pinned in releases.tsv.
 #   VORLAN_THIRD_PARTY  the local folder, holding NAME-VERSION.tar.gz
 #                       (default ../shared/third_party beside the checkout)
 # The sourcing script sets `here` and `label`.

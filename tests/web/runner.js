@@ -1,5 +1,6 @@
-// What the browser tests share: a static server of the page's folder on
-// 127.0.0.1, and Debian's Chromium, headless on SwiftShader's WebGL 2.
+// The browser tests' runner: a static server of the page's folder on
+// 127.0.0.1, Debian's Chromium headless on SwiftShader's WebGL 2, the
+// page's console, and the cases with their results.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -50,4 +51,46 @@ async function waitFor(what, test, seconds) {
   }
 }
 
-module.exports = {serve, launch, waitFor};
+// The page's console: every line, and the errors among them.
+function captureConsole(page) {
+  const lines = [], problems = [];
+  page.on('console', (message) => {
+    lines.push(message.text());
+    if (message.type() === 'error')
+      problems.push(message.text());
+  });
+  page.on('pageerror', (error) => problems.push(String(error)));
+  return {lines, problems};
+}
+
+// The cases: check runs one and prints its line, expect fails it.
+const results = [];
+async function check(name, body) {
+  try {
+    await body();
+    results.push(true);
+    console.log(`ok   ${name}`);
+  } catch (error) {
+    results.push(false);
+    console.log(`FAIL ${name}: ${error.message}`);
+  }
+}
+function expect(condition, message) {
+  if (!condition)
+    throw new Error(message);
+}
+
+// Runs the cases of `body`, prints how many of them (`what`) passed and
+// exits with 1 when any failed or `body` itself threw.
+function run(what, body) {
+  body().then(() => {
+    const failed = results.filter((passed) => !passed).length;
+    console.log(`${results.length - failed} of ${results.length} ${what} passed`);
+    process.exit(failed ? 1 : 0);
+  }, (error) => {
+    console.log(`FAIL ${error.stack}`);
+    process.exit(1);
+  });
+}
+
+module.exports = {serve, launch, waitFor, captureConsole, check, expect, run};
