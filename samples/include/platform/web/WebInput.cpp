@@ -1,44 +1,22 @@
-#include "WindowSystem.h"
+#include "WebParts.h"
 
-#include <Bites/OgreSGTechniqueResolverListener.h>
-#include <Bites/OgreStaticPluginLoader.h>
 #include <OIS.h>
 #include <Ogre.h>
-#include <OgreImageCodec.h>
-#include <Overlay/OgreOverlay.h>
-#include <Overlay/OgreOverlayElement.h>
-#include <Overlay/OgreOverlayManager.h>
-#include <RTShaderSystem/OgreShaderGenerator.h>
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <exception>
-#include <functional>
-#include <memory>
-#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
-// In a browser: no dialog (the page uses the defaults and the canvas's
-// size), the engine's plug-ins linked in, the shader generator standing in
-// for the fixed pipeline, the render loop on the browser's animation
-// frames, and OIS devices fed by the page's keyboard, mouse and gamepad
-// events.
+// OIS devices fed by the page's keyboard, mouse and gamepad events.
 namespace
 {
-    const char* const CANVAS = "#canvas";
-
-    std::vector<void (*)()>&  linkedPlugins()      { static std::vector<void (*)()> starters; return starters; }
-    std::function<void(std::exception_ptr)>& loopFailure()
-    {
-        static std::function<void(std::exception_ptr)> handler;
-        return handler;
-    }
+    using webPage::canvas;
 
     // ---- Keyboard -------------------------------------------------------
 
@@ -170,18 +148,18 @@ namespace
         WebMouse(OIS::InputManager* creator, bool buffered) : OIS::Mouse("Browser", buffered, 0, creator) {}
         ~WebMouse() override
         {
-            emscripten_set_mousemove_callback(CANVAS, nullptr, true, nullptr);
-            emscripten_set_mousedown_callback(CANVAS, nullptr, true, nullptr);
-            emscripten_set_mouseup_callback(CANVAS, nullptr, true, nullptr);
-            emscripten_set_wheel_callback(CANVAS, nullptr, true, nullptr);
+            emscripten_set_mousemove_callback(canvas, nullptr, true, nullptr);
+            emscripten_set_mousedown_callback(canvas, nullptr, true, nullptr);
+            emscripten_set_mouseup_callback(canvas, nullptr, true, nullptr);
+            emscripten_set_wheel_callback(canvas, nullptr, true, nullptr);
         }
 
         void _initialize() override
         {
-            emscripten_set_mousemove_callback(CANVAS, this, true, &WebMouse::onMove);
-            emscripten_set_mousedown_callback(CANVAS, this, true, &WebMouse::onButton);
-            emscripten_set_mouseup_callback(CANVAS, this, true, &WebMouse::onButton);
-            emscripten_set_wheel_callback(CANVAS, this, true, &WebMouse::onWheel);
+            emscripten_set_mousemove_callback(canvas, this, true, &WebMouse::onMove);
+            emscripten_set_mousedown_callback(canvas, this, true, &WebMouse::onButton);
+            emscripten_set_mouseup_callback(canvas, this, true, &WebMouse::onButton);
+            emscripten_set_wheel_callback(canvas, this, true, &WebMouse::onWheel);
         }
         void setBuffered(bool buffered) override { mBuffered = buffered; }
         OIS::Interface* queryInterface(OIS::Interface::IType) override { return nullptr; }
@@ -236,7 +214,7 @@ namespace
             // A click on the canvas captures the pointer for steering (the
             // browser allows it only while handling the click).
             if (type == EMSCRIPTEN_EVENT_MOUSEDOWN)
-                emscripten_request_pointerlock(CANVAS, EM_FALSE);
+                emscripten_request_pointerlock(canvas, EM_FALSE);
             // The browser numbers left, middle, right; OIS left, right, middle.
             static const OIS::MouseButtonID buttons[] = {OIS::MB_Left, OIS::MB_Middle, OIS::MB_Right};
             if (event->button > 2)
@@ -364,259 +342,9 @@ namespace
     private:
         std::vector<OIS::Type> used;    // the device types handed out
     };
-
-    // ---- Shader generator -------------------------------------------------
-
-    // Tells the shader generator about every scene manager before a frame
-    // is drawn with it (the loading bar's frames included).
-    // A scene manager destroyed before the generator leaves it first: the
-    // generator would stop listening to it at its own end.
-    class SceneManagersForShaders : public Ogre::RenderTargetListener, public Ogre::SceneManager::Listener
-    {
-    public:
-        void preRenderTargetUpdate(const Ogre::RenderTargetEvent&) override
-        {
-            Ogre::RTShader::ShaderGenerator& generator = Ogre::RTShader::ShaderGenerator::getSingleton();
-            for (const auto& entry : Ogre::Root::getSingleton().getSceneManagers())
-            {
-                if (known.insert(entry.second).second)
-                {
-                    generator.addSceneManager(entry.second);
-                    entry.second->addListener(this);
-                }
-            }
-        }
-
-        ~SceneManagersForShaders() override
-        {
-            for (Ogre::SceneManager* sceneManager : known)
-                sceneManager->removeListener(this);
-        }
-
-        void sceneManagerDestroyed(Ogre::SceneManager* sceneManager) override
-        {
-            known.erase(sceneManager);
-            if (Ogre::RTShader::ShaderGenerator* generator = Ogre::RTShader::ShaderGenerator::getSingletonPtr())
-                generator->removeSceneManager(sceneManager);
-        }
-
-    private:
-        std::set<Ogre::SceneManager*> known;
-    };
-
-    // What connects the shader generator to the materials and the scene
-    // managers while a window is connected.
-    struct ShaderListeners
-    {
-        explicit ShaderListeners(Ogre::RTShader::ShaderGenerator* generator) : resolver(generator) {}
-
-        OgreBites::SGTechniqueResolverListener  resolver;
-        SceneManagersForShaders                 sceneManagers;
-    };
-    std::unique_ptr<ShaderListeners>& shaderListeners()
-    {
-        static std::unique_ptr<ShaderListeners> listeners;
-        return listeners;
-    }
-
-    // ---- Images -------------------------------------------------------------
-
-    // WebGL takes no pixels in BGRA order, and the engine's OpenGL ES
-    // render system hands over such images as they are: every image codec
-    // gives its pixels in RGBA order instead.
-    class RgbaImageCodec : public Ogre::Codec
-    {
-    public:
-        explicit RgbaImageCodec(Ogre::Codec* decoder) : decoder(decoder) {}
-
-        Ogre::String getType() const override { return decoder->getType(); }
-        Ogre::String magicNumberToFileExt(const char* magic, size_t length) const override
-        {
-            return decoder->magicNumberToFileExt(magic, length);
-        }
-        Ogre::DataStreamPtr encode(const Ogre::Any& input) const override { return decoder->encode(input); }
-        void encodeToFile(const Ogre::Any& input, const Ogre::String& fileName) const override
-        {
-            decoder->encodeToFile(input, fileName);
-        }
-        void decode(const Ogre::DataStreamPtr& input, const Ogre::Any& output) const override
-        {
-            decoder->decode(input, output);
-            Ogre::Image& image = *Ogre::any_cast<Ogre::Image*>(output);
-            const Ogre::PixelFormat format = image.getFormat();
-            if (format != Ogre::PF_A8R8G8B8 && format != Ogre::PF_X8R8G8B8)
-                return;
-            Ogre::Image rgba;
-            rgba.create(Ogre::PF_A8B8G8R8, image.getWidth(), image.getHeight(), image.getDepth(),
-                        static_cast<Ogre::uint32>(image.getNumFaces()), image.getNumMipmaps());
-            for (size_t face = 0; face < image.getNumFaces(); ++face)
-            {
-                for (Ogre::uint32 level = 0; level <= image.getNumMipmaps(); ++level)
-                    Ogre::PixelUtil::bulkPixelConversion(image.getPixelBox(face, level),
-                                                         rgba.getPixelBox(face, level));
-            }
-            image = rgba;
-        }
-
-    private:
-        Ogre::Codec* decoder;   // the engine's codec of this type
-    };
-
-    void decodeImagesToRgba()
-    {
-        static std::vector<std::unique_ptr<RgbaImageCodec>> wrappers;
-        for (const Ogre::String& type : Ogre::Codec::getExtensions())
-        {
-            Ogre::Codec* decoder = Ogre::Codec::getCodec(type);
-            if (!decoder || !dynamic_cast<Ogre::ImageCodec*>(decoder))
-                continue;
-            Ogre::Codec::unregisterCodec(decoder);
-            wrappers.push_back(std::make_unique<RgbaImageCodec>(decoder));
-            Ogre::Codec::registerCodec(wrappers.back().get());
-        }
-    }
-
-    // ---- Render loop ------------------------------------------------------
-
-    void renderFrame(void* rootPointer)
-    {
-        Ogre::Root* root = static_cast<Ogre::Root*>(rootPointer);
-        try
-        {
-            if (!root->renderOneFrame())
-                emscripten_cancel_main_loop();
-        }
-        catch (...)
-        {
-            emscripten_cancel_main_loop();
-            if (loopFailure())
-                loopFailure()(std::current_exception());
-        }
-    }
 }
 
 OIS::InputManager* OIS::createWebInputManager()
 {
     return new WebInputManager();
-}
-
-void windowSystem::linkPlugin(void (*start)())
-{
-    linkedPlugins().push_back(start);
-}
-
-void windowSystem::onRenderLoopFailure(std::function<void(std::exception_ptr)> report)
-{
-    loopFailure() = std::move(report);
-}
-
-void windowSystem::startLinkedPlugins()
-{
-    static OgreBites::StaticPluginLoader enginePlugins;
-    enginePlugins.load();
-    for (void (*start)() : linkedPlugins())
-        start();
-    decodeImagesToRgba();
-}
-
-// No dialog: the page takes the render system's defaults.
-bool windowSystem::showConfigDialog()
-{
-    Ogre::Root& root = Ogre::Root::getSingleton();
-    if (!root.getRenderSystem())
-        root.setRenderSystem(root.getAvailableRenderers().front());
-    return true;
-}
-
-// The window takes the canvas's size on the page; the shader generator
-// makes the programs of what the desktop draws with the fixed pipeline.
-void windowSystem::connectWindowEvents(Ogre::RenderWindow* window)
-{
-    double width = 0, height = 0;
-    if (emscripten_get_element_css_size(CANVAS, &width, &height) == EMSCRIPTEN_RESULT_SUCCESS && width >= 1 &&
-        height >= 1)
-    {
-        window->resize(static_cast<unsigned int>(width), static_cast<unsigned int>(height));
-        window->windowMovedOrResized();
-    }
-
-    if (!Ogre::RTShader::ShaderGenerator::initialize())
-        OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR, "The shader generator cannot start",
-                    "windowSystem::connectWindowEvents");
-    shaderListeners() = std::make_unique<ShaderListeners>(Ogre::RTShader::ShaderGenerator::getSingletonPtr());
-    Ogre::MaterialManager::getSingleton().addListener(&shaderListeners()->resolver);
-    window->addListener(&shaderListeners()->sceneManagers);
-}
-
-// The generator's programs hang on the materials' passes: they go with it,
-// while the engine's program managers are still there.
-void windowSystem::disconnectWindowEvents(Ogre::RenderWindow* window)
-{
-    if (!shaderListeners())
-        return;
-    window->removeListener(&shaderListeners()->sceneManagers);
-    Ogre::MaterialManager::getSingleton().removeListener(&shaderListeners()->resolver);
-    shaderListeners().reset();
-    Ogre::RTShader::ShaderGenerator::destroy();
-}
-
-// A page cannot tell the screen's size, and the canvas keeps the window
-// within the page.
-bool windowSystem::screenSize(unsigned&, unsigned&)
-{
-    return false;
-}
-
-void windowSystem::limitWindowSize(Ogre::RenderWindow*, unsigned, unsigned)
-{
-}
-
-// The browser calls for a frame whenever it draws the page; this returns
-// to the browser at once and never comes back here.
-void windowSystem::runRenderLoop(Ogre::Root& root)
-{
-    root.getRenderSystem()->_initRenderTargets();
-    root.clearEventTimes();
-    emscripten_set_main_loop_arg(&renderFrame, &root, 0, EM_TRUE);
-}
-
-void windowSystem::offerSavedFile(const std::string& fileName)
-{
-    EM_ASM({
-        var name = UTF8ToString($0);
-        var link = document.createElement('a');
-        link.href = URL.createObjectURL(new Blob([FS.readFile(name)], {type: 'image/png'}));
-        link.download = name;
-        document.body.appendChild(link);
-        link.click();
-        link.remove();
-    }, fileName.c_str());
-}
-
-// What the page's tests read of the overlays, from the page's script
-// (Module.ccall): an element's caption ("" when there is no such element)
-// and whether an overlay shows (0 or 1; -1 when there is none).
-extern "C" EMSCRIPTEN_KEEPALIVE const char* vorlanOverlayCaption(const char* elementName)
-{
-    static std::string caption;
-    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
-    caption = overlays.hasOverlayElement(elementName) ? overlays.getOverlayElement(elementName)->getCaption().asUTF8()
-                                                      : "";
-    return caption.c_str();
-}
-
-extern "C" EMSCRIPTEN_KEEPALIVE int vorlanOverlayVisible(const char* overlayName)
-{
-    Ogre::Overlay* overlay = Ogre::OverlayManager::getSingleton().getByName(overlayName);
-    return overlay ? overlay->isVisible() : -1;
-}
-
-bool windowSystem::threadsToSpare()
-{
-    return false;
-}
-
-void windowSystem::endAtOnce(int status)
-{
-    std::_Exit(status);
 }
