@@ -11,6 +11,7 @@ demo_packages=(
   libogre-1.12-dev libois-dev libgtk-3-dev libx11-dev
   libopenal-dev  # the jet's sound (OpenAL Soft)
   libstb-dev  # header-only: image sizes read from headers before decoding
+  zlib1g-dev  # prepared terrain data checked before the engine reads it
   libgl1-mesa-dri fonts-dejavu-core adwaita-icon-theme
 )
 more_packages=(
