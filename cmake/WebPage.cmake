@@ -35,7 +35,10 @@ function(vorlan_web_program target run_folder)
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
     -sFORCE_FILESYSTEM=1
-    "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','FS','ccall']")
+    "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','FS','ccall']"
+    # What the page's tests read (platform/web/WebProbes.cpp): named here,
+    # or the linker leaves their file of the framework's library out.
+    "-sEXPORTED_FUNCTIONS=['_main','_vorlanOverlayCaption','_vorlanOverlayVisible']")
   add_dependencies(${target} media)
   # A new media file packs the page again.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${VORLAN_RUN_DIR}/resources.cfg)
