@@ -35,6 +35,20 @@ const LEAST_FLOWN = 50;   // units away from it by then
 // follow the browser's animation frames.
 const RUN_SECONDS = 300;
 
+// The jet's trail in the benchmark's pictures: a band below the ship, down
+// the middle of the picture. Faint orange on the desktop; the particles'
+// colour lost turns it to white puffs, bright in every channel.
+const TRAIL_BAND = '80x310+360+250';
+const TRAIL_WHITE_MORE = 0.001;   // share of its pixels white beyond the desktop's
+const TRAIL_BLUE_APART = 0.02;    // mean blue
+function trail(file) {
+  const white = execFileSync('convert', [file, '-crop', TRAIL_BAND, '+repage',
+    '-fx', '(min(r,min(g,b))>0.6)?1:0', '-format', '%[fx:mean]', 'info:']).toString();
+  const blue = execFileSync('convert', [file, '-crop', TRAIL_BAND, '+repage', '-format', '%[fx:mean.b]', 'info:'])
+    .toString();
+  return {white: Number(white), blue: Number(blue)};
+}
+
 const jsonLine = (text) => {
   const line = text.split('\n').find((candidate) => candidate.startsWith('{'));
   return line && JSON.parse(line);
@@ -101,6 +115,17 @@ run('browser benchmark cases', async () => {
       console.log(`     SSIM against the desktop: ${names.map((name, i) => `${name} ${scores[i]}`).join(', ')}`);
       const worst = Math.min(...scores);
       expect(worst >= SAME_PICTURE_SSIM, `a picture differs: SSIM ${worst}`);
+    });
+
+    await check('the jet\'s trail in the page has the desktop\'s colour', async () => {
+      for (const name of fs.readdirSync(desktopShots).sort()) {
+        const desktopTrail = trail(path.join(desktopShots, name)), pageTrail = trail(path.join(pageShots, name));
+        console.log(`     ${name}: white in the trail ${pageTrail.white} (desktop ${desktopTrail.white}), ` +
+                    `blue ${pageTrail.blue} (desktop ${desktopTrail.blue})`);
+        expect(pageTrail.white <= desktopTrail.white + TRAIL_WHITE_MORE &&
+               Math.abs(pageTrail.blue - desktopTrail.blue) <= TRAIL_BLUE_APART,
+               `${name}: the page's trail is not the desktop's: ${JSON.stringify({pageTrail, desktopTrail})}`);
+      }
     });
   } finally {
     if (page)
