@@ -1,7 +1,5 @@
 #include "ExampleLoadingBar.h"
 
-#include "FrameWatchdog.h"
-
 #include <Overlay/OgreOverlay.h>
 #include <Overlay/OgreOverlayElement.h>
 #include <Overlay/OgreOverlayManager.h>
@@ -153,8 +151,5 @@ void ExampleLoadingBar::redraw()
 {
     // A closed window has lost its drawing surface; loading goes on unseen.
     if (!window->isClosed())
-    {
-        FrameWatchdog::Drawing drawing;
         window->update();
-    }
 }
