@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -38,6 +39,8 @@ const char* const SOURCE = "GuardedFiles";
 
 thread_local Ogre::String lastOpened;   // see lastFileOpened
 thread_local Ogre::String lastOpenedFor; // the resource it was opened for, described, or empty
+std::mutex                lastOpenedAnywhere;   // guards lastOpenedByAny
+Ogre::String              lastOpenedByAny;      // see lastFileOpenedByAnyThread
 
 // The script the engine is reading, between the start and the end of its
 // parse: an error inside it (a font, an emitter type or an element that
@@ -204,6 +207,10 @@ public:
         const bool folder = mType == FOLDER_TYPE;
         lastOpened = (fs::path(mName) / filename).generic_string();
         lastOpenedFor.clear();   // ResourceWatch notes it once the file is open
+        {
+            std::lock_guard<std::mutex> lock(lastOpenedAnywhere);
+            lastOpenedByAny = lastOpened;
+        }
         if (filename == scriptBeingRead.name)
             scriptBeingRead.path = lastOpened;
         if (folder)
@@ -411,6 +418,12 @@ void GuardedFiles::failWritesBeyondSizeLimit()
 const Ogre::String& GuardedFiles::lastFileOpened()
 {
     return lastOpened;
+}
+
+Ogre::String GuardedFiles::lastFileOpenedByAnyThread()
+{
+    std::lock_guard<std::mutex> lock(lastOpenedAnywhere);
+    return lastOpenedByAny;
 }
 
 Ogre::String GuardedFiles::locatedFile(const Ogre::String& name)

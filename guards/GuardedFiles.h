@@ -34,6 +34,9 @@ namespace GuardedFiles
     // (not a font, a format it cannot convert, more memory than there is)
     // is reported with this name.
     const Ogre::String& lastFileOpened();
+    // The same of every thread: the file opened last by any of them, for a
+    // report made on a thread other than the one that read it.
+    Ogre::String lastFileOpenedByAnyThread();
 
     // Where a file the engine names by its name alone lies in the resource
     // folders, as "folder/file"; every place when several folders hold one

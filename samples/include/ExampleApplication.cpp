@@ -1,6 +1,7 @@
 #include "ExampleApplication.h"
 
 #include "ExampleFrameListener.h"
+#include "FrameWatchdog.h"
 #include "GuardedConfig.h"
 #include "GuardedFiles.h"
 #include "GuardedImages.h"
@@ -93,6 +94,10 @@ namespace
     // Characters of a path or a value quoted from a file in a message.
     const size_t LONGEST_QUOTED = 200;
 
+    // A frame that takes longer has hung (see FrameWatchdog): the slowest
+    // frames of a software renderer take a fraction of a second.
+    const std::chrono::seconds LONGEST_FRAME(30);
+
     Ogre::Root* newRoot(const Ogre::String& plugins, const Ogre::String& config, const Ogre::String& log)
     {
         try
@@ -125,6 +130,7 @@ ExampleApplication::ExampleApplication()
 
 ExampleApplication::~ExampleApplication()
 {
+    watchdog.reset();   // it listens to the root
     if (frameListener)
         delete frameListener;
     stopWindowEvents();
@@ -135,9 +141,18 @@ ExampleApplication::~ExampleApplication()
 
 void ExampleApplication::go()
 {
-    if (!setup())
-        return;
-    windowSystem::runRenderLoop(*root);
+    {
+        // Watches every frame from the start-up's first to the loop's
+        // last, and no longer: an error box after them may wait for ever.
+        struct StopWatching
+        {
+            std::unique_ptr<FrameWatchdog>& watchdog;
+            ~StopWatching() { watchdog.reset(); }
+        } stopWatching{watchdog};
+        if (!setup())
+            return;
+        windowSystem::runRenderLoop(*root);
+    }
     destroyScene();
 }
 
@@ -160,6 +175,7 @@ bool ExampleApplication::setup()
     // The plug-ins are loaded here, not by the root, so that a line that
     // loads none is named by its line.
     root = newRoot("", "ogre.cfg", "Ogre.log");
+    watchdog = std::make_unique<FrameWatchdog>(*root, LONGEST_FRAME);
     GuardedConfig::loadPlugins(*root, pluginsPath);
     windowSystem::startLinkedPlugins();
     if (logWasShared)

@@ -6,6 +6,7 @@
 #include <memory>
 
 class ExampleFrameListener;
+class FrameWatchdog;
 class GuardedLog;
 
 namespace Ogre { class OverlaySystem; }
@@ -74,6 +75,7 @@ private:
 
     bool                   logWasShared = false; // Ogre.log was a link, replaced by a file
     std::unique_ptr<GuardedLog> log;          // writes Ogre.log unless a log was made before; outlives the root
+    std::unique_ptr<FrameWatchdog> watchdog;  // ends the program on a hung frame while go() runs
 
     Ogre::OverlaySystem*   overlaySystem;      // renders overlays in every scene; owned
     MessagePump*           messagePump;        // delivers window events once per frame; owned

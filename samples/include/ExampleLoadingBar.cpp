@@ -1,5 +1,7 @@
 #include "ExampleLoadingBar.h"
 
+#include "FrameWatchdog.h"
+
 #include <Overlay/OgreOverlay.h>
 #include <Overlay/OgreOverlayElement.h>
 #include <Overlay/OgreOverlayManager.h>
@@ -151,5 +153,8 @@ void ExampleLoadingBar::redraw()
 {
     // A closed window has lost its drawing surface; loading goes on unseen.
     if (!window->isClosed())
+    {
+        FrameWatchdog::Drawing drawing;
         window->update();
+    }
 }

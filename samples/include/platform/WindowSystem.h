@@ -57,6 +57,14 @@ namespace windowSystem
     // Only in a browser, where the loop runs after start-up has returned:
     // what reports an error that ends it.
     void onRenderLoopFailure(std::function<void(std::exception_ptr)> report);
+
+    // Can the program keep a thread of its own to watch its frames? Not in
+    // a browser, whose page has no threads to spare.
+    bool threadsToSpare();
+    // Ends the process at once with `status`, whatever its other threads
+    // are doing (one may be stuck in the renderer): nothing is cleaned up,
+    // no handler of the process's exit runs.
+    [[noreturn]] void endAtOnce(int status);
 }
 
 #endif

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -319,4 +320,14 @@ void windowSystem::runRenderLoop(Ogre::Root& root)
 
 void windowSystem::offerSavedFile(const std::string&)
 {
+}
+
+bool windowSystem::threadsToSpare()
+{
+    return true;
+}
+
+void windowSystem::endAtOnce(int status)
+{
+    _exit(status);
 }

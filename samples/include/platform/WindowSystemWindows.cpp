@@ -519,3 +519,17 @@ void windowSystem::runRenderLoop(Ogre::Root& root)
 void windowSystem::offerSavedFile(const std::string&)
 {
 }
+
+bool windowSystem::threadsToSpare()
+{
+    return true;
+}
+
+// ExitProcess would first call every library's detach handler, and the
+// renderer's may wait for the thread that is stuck.
+void windowSystem::endAtOnce(int status)
+{
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+    for (;;)
+        Sleep(INFINITE);
+}

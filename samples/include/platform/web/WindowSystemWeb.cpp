@@ -7,6 +7,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -123,4 +124,14 @@ void windowSystem::offerSavedFile(const std::string& fileName)
         link.click();
         link.remove();
     }, fileName.c_str());
+}
+
+bool windowSystem::threadsToSpare()
+{
+    return false;
+}
+
+void windowSystem::endAtOnce(int status)
+{
+    std::_Exit(status);
 }
