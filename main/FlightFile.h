@@ -1,9 +1,7 @@
 #ifndef FLIGHT_FILE_H
 #define FLIGHT_FILE_H
 
-#include <OgrePrerequisites.h>
-#include <OgreQuaternion.h>
-#include <OgreVector.h>
+#include "FlightSnapshot.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,23 +15,7 @@ struct FlightRecording
     static const int FORMAT = 1;              // the version this program writes and reads
 
     // What the flight controls and their extensions held when it began.
-    struct Start
-    {
-        Ogre::Vector3     shipPosition;
-        Ogre::Quaternion  shipOrientation;
-        Ogre::Vector3     cameraPosition;     // the chase rig's camera node
-        Ogre::Vector3     lookPosition;       // and its target node
-        Ogre::Vector3     velocity;           // the flight keys' sum
-        Ogre::Vector2     mouseDelta;         // the frame's mouse motion
-        int               padAxes[4];         // the pad's raw deflection
-        bool              padClimbing;
-        bool              padSinking;
-        Ogre::Vector3     padVelocity;        // the pad's share in the frame before
-        bool              jetVisible;
-        Ogre::Real        jetSpeed;
-        bool              hudWanted;
-        Ogre::Real        soundLevel;         // the jet sound's, 0 at rest to 1
-    };
+    using Start = FlightSnapshot;
 
     // One input event, as the listener received it.
     struct Event

@@ -1,17 +1,12 @@
 #include "FlightTape.h"
 
-#include "ChaseCamera.h"
-#include "JetEffect.h"
-#include "JetSound.h"
-#include "VorlanFlyCharacter.h"
-#include "VorlanFrameListener.h"
-
 #include "InputLimits.h"
 
 #include <OgreLogManager.h>
 #include <Overlay/OgreOverlayElement.h>
 #include <Overlay/OgreOverlayManager.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -23,15 +18,30 @@ namespace
 {
     const char* const STATUS_CAPTION = "Vorlan/Hud/Tape";
     const Ogre::Real NOTICE_SECONDS = 3;            // how long "Saved flight_N.flight" stays
-    // Setting an orientation makes it unit length again, which may change
-    // its last bits; after a few rounds it reads back as it was set.
-    const int UNIT_ROUNDS = 8;
+
+    const Ogre::Real SLOWEST = 0.25f;               // a replay's speeds, in steps of two
+    const Ogre::Real FASTEST = 4;
 
     // Keys of the keyboard that still work while a file flies.
     bool viewerKey(OIS::KeyCode key)
     {
         return key == OIS::KC_ESCAPE || key == OIS::KC_H || key == OIS::KC_F || key == OIS::KC_M ||
-               key == OIS::KC_SYSRQ;
+               key == OIS::KC_SYSRQ || key == OIS::KC_C;
+    }
+
+    // Keys that change how a flight is watched, never what it does: never
+    // recorded, and a file's (recorded before they were watching keys)
+    // go no further.
+    bool watchingKey(int key)
+    {
+        return key == OIS::KC_SPACE || key == OIS::KC_LBRACKET || key == OIS::KC_RBRACKET || key == OIS::KC_BACK ||
+               key == OIS::KC_C;
+    }
+
+    // "1/4x", "1/2x", "1x", "2x", "4x".
+    Ogre::String speedText(Ogre::Real speed)
+    {
+        return speed < 1 ? "1/" + std::to_string(std::lround(1 / speed)) + "x" : std::to_string(std::lround(speed)) + "x";
     }
 
     // Whole seconds gone by; a whole flight's length rounded, since summing
@@ -51,13 +61,20 @@ namespace
     }
 }
 
-FlightTape::FlightTape(VorlanFrameListener& listener)
-    : listener(listener),
+FlightTape::FlightTape(TapedFlight& controls, const PadLayout& pad)
+    : controls(controls),
+      padLayout(pad),
       mode(Mode::IDLE),
+      measured(0),
+      stepLeft(false),
       nextFrame(0),
       nextEvent(0),
       feeding(false),
       elapsed(0),
+      replayClock(0),
+      replaySpeed(1),
+      paused(false),
+      atStart(false),
       length(0),
       framedLength(0),
       full(false),
@@ -83,9 +100,11 @@ bool FlightTape::keyPressed(const OIS::KeyEvent& event)
 {
     // A file's keys fly; the program's are the user's alone.
     if (feeding)
-        return !FlightRecording::programKey(event.key);
+        return !FlightRecording::programKey(event.key) && !watchingKey(event.key);
     if (mode == Mode::REPLAYING)
     {
+        if (watchKey(event.key, true))
+            return false;
         if (viewerKey(event.key))
             return true;
         heldBack.insert(event.key);
@@ -99,7 +118,7 @@ bool FlightTape::keyPressed(const OIS::KeyEvent& event)
             stop();
         return false;
     }
-    if (mode == Mode::RECORDING && !FlightRecording::programKey(event.key))
+    if (mode == Mode::RECORDING && !FlightRecording::programKey(event.key) && !watchingKey(event.key))
         note(Event::KEY_DOWN, event.key, 0, 0, 0);
     return true;
 }
@@ -107,15 +126,15 @@ bool FlightTape::keyPressed(const OIS::KeyEvent& event)
 bool FlightTape::keyReleased(const OIS::KeyEvent& event)
 {
     if (feeding)
-        return !FlightRecording::programKey(event.key);
+        return !FlightRecording::programKey(event.key) && !watchingKey(event.key);
     // The release of a key whose press the replay held back goes with it.
     if (heldBack.erase(event.key))
         return false;
     if (mode == Mode::REPLAYING)
-        return viewerKey(event.key);
+        return !watchKey(event.key, false) && viewerKey(event.key);
     if (event.key == OIS::KC_R)
         return false;
-    if (mode == Mode::RECORDING && !FlightRecording::programKey(event.key))
+    if (mode == Mode::RECORDING && !FlightRecording::programKey(event.key) && !watchingKey(event.key))
         note(Event::KEY_UP, event.key, 0, 0, 0);
     return true;
 }
@@ -144,20 +163,39 @@ bool FlightTape::mouseButton(const OIS::MouseEvent& event, OIS::MouseButtonID id
 
 bool FlightTape::buttonPressed(const OIS::JoyStickEvent& event, int button)
 {
+    // While a file flies the pad watches it as the keys do: Start pauses,
+    // Back starts again, the shoulders (which climb and sink in flight)
+    // halve and double the speed; its display and camera buttons work.
     if (mode == Mode::REPLAYING)
+    {
+        if (button == padLayout.pauseButton)
+            pause();
+        else if (button == padLayout.restartButton)
+            restart();
+        else if (button == padLayout.climbButton)
+            slower();
+        else if (button == padLayout.sinkButton)
+            faster();
+        else if (button == padLayout.hudButton || button == padLayout.cameraButton)
+            return controls.padHandler().buttonPressed(event, button);
         return true;
-    if (mode == Mode::RECORDING)
+    }
+    const bool watching = button == padLayout.pauseButton || button == padLayout.restartButton ||
+                          button == padLayout.cameraButton;
+    if (mode == Mode::RECORDING && !watching)
         note(Event::PAD_DOWN, button, 0, 0, 0);
-    return listener.pad.buttonPressed(event, button);
+    return controls.padHandler().buttonPressed(event, button);
 }
 
 bool FlightTape::buttonReleased(const OIS::JoyStickEvent& event, int button)
 {
     if (mode == Mode::REPLAYING)
         return true;
-    if (mode == Mode::RECORDING)
+    const bool watching = button == padLayout.pauseButton || button == padLayout.restartButton ||
+                          button == padLayout.cameraButton;
+    if (mode == Mode::RECORDING && !watching)
         note(Event::PAD_UP, button, 0, 0, 0);
-    return listener.pad.buttonReleased(event, button);
+    return controls.padHandler().buttonReleased(event, button);
 }
 
 bool FlightTape::axisMoved(const OIS::JoyStickEvent& event, int axis)
@@ -166,11 +204,13 @@ bool FlightTape::axisMoved(const OIS::JoyStickEvent& event, int axis)
         return true;
     if (mode == Mode::RECORDING && axis >= 0 && axis < static_cast<int>(event.state.mAxes.size()))
         note(Event::PAD_AXIS, axis, event.state.mAxes[axis].abs, 0, 0);
-    return listener.pad.axisMoved(event, axis);
+    return controls.padHandler().axisMoved(event, axis);
 }
 
-Ogre::Real FlightTape::frame(Ogre::Real measured)
+void FlightTape::frame(Ogre::Real seconds)
 {
+    measured = seconds;
+    stepLeft = true;
     if (noticeLeft > 0)
     {
         noticeLeft -= measured;
@@ -181,7 +221,7 @@ Ogre::Real FlightTape::frame(Ogre::Real measured)
     switch (mode)
     {
     case Mode::IDLE:
-        return measured;
+        return;
 
     case Mode::ARMED:
         begin();
@@ -194,19 +234,44 @@ Ogre::Real FlightTape::frame(Ogre::Real measured)
         framedLength = length;
         elapsed += measured;
         showStatus("REC " + minutesAndSeconds(elapsed));
-        return measured;
+        return;
 
     case Mode::REPLAYING:
         break;
     }
 
+    // A replay flown to its end leaves this frame to the user.
     if (nextFrame == flight.frames.size())
     {
         stop();
-        return measured;
+        return;
     }
-    if (nextFrame == 0)
-        restore();
+    if (atStart)
+    {
+        controls.restore(flight.start);
+        atStart = false;
+    }
+    // Only the wall clock stretches: the steps stay the file's.
+    if (!paused)
+        replayClock += measured * replaySpeed;
+}
+
+bool FlightTape::nextStep(Ogre::Real& seconds)
+{
+    if (mode != Mode::REPLAYING)
+    {
+        seconds = measured;
+        const bool step = stepLeft;
+        stepLeft = false;
+        return step;
+    }
+    // The file's frames that the replay's clock has reached.
+    if (nextFrame == flight.frames.size() || elapsed + flight.frames[nextFrame].seconds > replayClock)
+    {
+        showReplayStatus();
+        return false;
+    }
+
     const FlightRecording::Frame& now = flight.frames[nextFrame++];
     feeding = true;
     try
@@ -221,8 +286,8 @@ Ogre::Real FlightTape::frame(Ogre::Real measured)
     }
     feeding = false;
     elapsed += now.seconds;
-    showStatus("REPLAY " + minutesAndSeconds(elapsed) + " / " + minutesAndSeconds(flight.seconds(), true));
-    return now.seconds;
+    seconds = now.seconds;
+    return true;
 }
 
 void FlightTape::replay(FlightRecording recorded)
@@ -231,8 +296,9 @@ void FlightTape::replay(FlightRecording recorded)
         write();
     flight = std::move(recorded);
     mode = Mode::REPLAYING;
-    nextFrame = nextEvent = 0;
-    elapsed = 0;
+    replaySpeed = 1;
+    paused = false;
+    restart();
     logLine("Flight tape: replaying " + std::to_string(flight.frames.size()) + " frames recorded by version " +
             flight.program);
 }
@@ -253,7 +319,9 @@ void FlightTape::stop()
         write();
         break;
     case Mode::REPLAYING:
-        letGo();
+        // The file's keys and sticks are no longer held; the user's are
+        // read from the next events on.
+        controls.letGo();
         logLine("Flight tape: the replay has ended; the flight is the user's");
         showStatus("");
         break;
@@ -262,6 +330,66 @@ void FlightTape::stop()
     }
     mode = Mode::IDLE;
     flight = FlightRecording();
+}
+
+void FlightTape::pause()
+{
+    if (mode == Mode::REPLAYING)
+        paused = !paused;
+}
+
+void FlightTape::faster()
+{
+    if (mode == Mode::REPLAYING)
+        replaySpeed = std::min(FASTEST, replaySpeed * 2);
+}
+
+void FlightTape::slower()
+{
+    if (mode == Mode::REPLAYING)
+        replaySpeed = std::max(SLOWEST, replaySpeed / 2);
+}
+
+void FlightTape::restart()
+{
+    if (mode != Mode::REPLAYING)
+        return;
+    nextFrame = nextEvent = 0;
+    elapsed = replayClock = 0;
+    atStart = true;
+}
+
+bool FlightTape::isPaused() const
+{
+    return mode == Mode::REPLAYING && paused;
+}
+
+Ogre::Real FlightTape::speed() const
+{
+    return replaySpeed;
+}
+
+std::size_t FlightTape::framesFlown() const
+{
+    return mode == Mode::REPLAYING ? nextFrame : 0;
+}
+
+bool FlightTape::watchKey(OIS::KeyCode key, bool pressed)
+{
+    switch (key)
+    {
+    case OIS::KC_SPACE:     if (pressed) pause();   return true;
+    case OIS::KC_LBRACKET:  if (pressed) slower();  return true;
+    case OIS::KC_RBRACKET:  if (pressed) faster();  return true;
+    case OIS::KC_BACK:      if (pressed) restart(); return true;
+    default:                return false;
+    }
+}
+
+void FlightTape::showReplayStatus()
+{
+    showStatus("REPLAY " + minutesAndSeconds(elapsed) + " / " + minutesAndSeconds(flight.seconds(), true) + "  " +
+               (paused ? Ogre::String("PAUSED") : speedText(replaySpeed)));
 }
 
 bool FlightTape::isRecording() const
@@ -291,62 +419,11 @@ void FlightTape::begin()
     flight.program = VORLAN_VERSION;
     flight.terrain = terrain.empty() ? Ogre::String("unknown") : terrain;
 
-    FlightRecording::Start& start = flight.start;
-    VorlanFlyCharacter& ship = *listener.character;
-    Ogre::Quaternion orientation = ship.mainNode->getOrientation();
-    for (int round = 0; round < UNIT_ROUNDS; ++round)
-    {
-        ship.mainNode->setOrientation(orientation);
-        if (ship.mainNode->getOrientation() == orientation)
-            break;
-        orientation = ship.mainNode->getOrientation();
-    }
-    start.shipPosition = ship.mainNode->getPosition();
-    start.shipOrientation = ship.mainNode->getOrientation();
-    start.cameraPosition = listener.chaseCamera ? listener.chaseCamera->cameraNode->getPosition() : Ogre::Vector3::ZERO;
-    start.lookPosition = listener.chaseCamera ? listener.chaseCamera->targetNode->getPosition() : Ogre::Vector3::ZERO;
-    start.velocity = listener.velocity;
-    start.mouseDelta = listener.mouseDelta;
-    for (int i = 0; i < 4; ++i)
-        start.padAxes[i] = listener.pad.axes[i];
-    start.padClimbing = listener.pad.climbing;
-    start.padSinking = listener.pad.sinking;
-    start.padVelocity = listener.pad.velocity;
-    start.jetVisible = ship.jetParticles->getVisible();
-    start.jetSpeed = ship.jetParticles->getSpeedFactor();
-    start.hudWanted = listener.cockpit.hudWanted;
-    start.soundLevel = listener.cockpit.jetSound ? listener.cockpit.jetSound->level() : 0;
+    flight.start = controls.snapshot();
     length = framedLength = FlightFile::headerLength(flight);
     full = false;
     elapsed = 0;
     logLine("Flight tape: recording");
-}
-
-void FlightTape::restore()
-{
-    const FlightRecording::Start& start = flight.start;
-    VorlanFlyCharacter& ship = *listener.character;
-    ship.mainNode->setPosition(start.shipPosition);
-    ship.mainNode->setOrientation(start.shipOrientation);
-    if (listener.chaseCamera)
-    {
-        listener.chaseCamera->cameraNode->setPosition(start.cameraPosition);
-        listener.chaseCamera->targetNode->setPosition(start.lookPosition);
-    }
-    listener.velocity = start.velocity;
-    listener.mouseDelta = start.mouseDelta;
-    for (int i = 0; i < 4; ++i)
-        listener.pad.axes[i] = start.padAxes[i];
-    listener.pad.climbing = start.padClimbing;
-    listener.pad.sinking = start.padSinking;
-    listener.pad.velocity = start.padVelocity;
-    if (start.jetVisible)
-        JetEffect::show(ship.jetParticles, start.jetSpeed);
-    else
-        JetEffect::hide(ship.jetParticles);
-    listener.cockpit.hudWanted = start.hudWanted;
-    if (listener.cockpit.jetSound)
-        listener.cockpit.jetSound->setLevel(start.soundLevel);
 }
 
 void FlightTape::feed(const Event& event)
@@ -360,42 +437,32 @@ void FlightTape::feed(const Event& event)
     switch (event.kind)
     {
     case Event::KEY_DOWN:
-        listener.keyPressed(OIS::KeyEvent(nullptr, key, 0));
+        controls.keyHandler().keyPressed(OIS::KeyEvent(nullptr, key, 0));
         break;
     case Event::KEY_UP:
-        listener.keyReleased(OIS::KeyEvent(nullptr, key, 0));
+        controls.keyHandler().keyReleased(OIS::KeyEvent(nullptr, key, 0));
         break;
     case Event::MOUSE_MOVE:
-        listener.mouseMoved(OIS::MouseEvent(nullptr, mouse));
+        controls.mouseHandler().mouseMoved(OIS::MouseEvent(nullptr, mouse));
         break;
     case Event::MOUSE_DOWN:
-        listener.mousePressed(OIS::MouseEvent(nullptr, mouse), static_cast<OIS::MouseButtonID>(event.code));
+        controls.mouseHandler().mousePressed(OIS::MouseEvent(nullptr, mouse), static_cast<OIS::MouseButtonID>(event.code));
         break;
     case Event::MOUSE_UP:
-        listener.mouseReleased(OIS::MouseEvent(nullptr, mouse), static_cast<OIS::MouseButtonID>(event.code));
+        controls.mouseHandler().mouseReleased(OIS::MouseEvent(nullptr, mouse), static_cast<OIS::MouseButtonID>(event.code));
         break;
     case Event::PAD_AXIS:
         pad.mAxes.resize(event.code + 1);
         pad.mAxes[event.code].abs = event.x;
-        listener.pad.axisMoved(OIS::JoyStickEvent(nullptr, pad), event.code);
+        controls.padHandler().axisMoved(OIS::JoyStickEvent(nullptr, pad), event.code);
         break;
     case Event::PAD_DOWN:
-        listener.pad.buttonPressed(OIS::JoyStickEvent(nullptr, pad), event.code);
+        controls.padHandler().buttonPressed(OIS::JoyStickEvent(nullptr, pad), event.code);
         break;
     case Event::PAD_UP:
-        listener.pad.buttonReleased(OIS::JoyStickEvent(nullptr, pad), event.code);
+        controls.padHandler().buttonReleased(OIS::JoyStickEvent(nullptr, pad), event.code);
         break;
     }
-}
-
-void FlightTape::letGo()
-{
-    // The file's keys and sticks are no longer held; the user's are read
-    // from the next events on.
-    listener.velocity = Ogre::Vector3::ZERO;
-    listener.pad.letGo();
-    if (listener.character)
-        JetEffect::hide(listener.character->jetParticles);
 }
 
 void FlightTape::note(Event::Kind kind, int code, int x, int y, int buttons)
@@ -429,7 +496,7 @@ void FlightTape::goOnInNextFile()
         logLine("Flight tape: " + written + " is full, " + std::to_string(bytes) + " bytes of the " +
                 std::to_string(InputLimits::LARGEST_FLIGHT_FILE) + " a flight file may hold: the recording "
                 "goes on in the next file");
-        listener.cockpit.hud.showNote(written + " is full: recording on in the next file");
+        controls.showNote(written + " is full: recording on in the next file");
     }
     begin();
 }

@@ -7,12 +7,13 @@
 // and buttons, by the input library's numbers. They differ by platform:
 // on Linux the library numbers the device's evdev axes and buttons in the
 // order of their codes (ABS_X, ABS_Y, ABS_Z = left trigger, ABS_RX, ABS_RY,
-// ABS_RZ = right trigger; BTN_A, BTN_B, BTN_X, BTN_Y, BTN_TL, BTN_TR, ...),
-// on Windows in the order DirectInput enumerates them (the left stick's Y
-// before its X, the right stick's Y before its X, then both triggers as one
-// Z axis; buttons A, B, X, Y, LB, RB, ...); in a browser as the Gamepad
-// API's standard mapping has them (left X, left Y, right X, right Y;
-// buttons A, B, X, Y, LB, RB, ...).
+// ABS_RZ = right trigger; BTN_A, BTN_B, BTN_X, BTN_Y, BTN_TL, BTN_TR,
+// BTN_SELECT, BTN_START, ...), on Windows in the order DirectInput
+// enumerates them (the left stick's Y before its X, the right stick's Y
+// before its X, then both triggers as one Z axis; buttons A, B, X, Y, LB,
+// RB, Back, Start, ...); in a browser as the Gamepad API's standard mapping
+// has them (left X, left Y, right X, right Y; buttons A, B, X, Y, LB, RB,
+// LT, RT, Back, Start, ...).
 struct PadLayout
 {
     int  strafeAxis;     // left stick, left to right: A and D
@@ -22,14 +23,17 @@ struct PadLayout
     int  climbButton;    // left shoulder: Q
     int  sinkButton;     // right shoulder: E
     int  hudButton;      // Y: the heads-up display, as H
+    int  cameraButton;   // X: the next camera, as C
+    int  pauseButton;    // Start: a replay paused and resumed, as Space
+    int  restartButton;  // Back: a replay from its start, as Backspace
 };
 
 namespace PadLayouts
 {
-    //                                    strafe forward yaw pitch climb sink hud
-    constexpr PadLayout evdev        = {  0,     1,      3,  4,    4,    5,   3 };   // Linux
-    constexpr PadLayout directInput  = {  1,     0,      3,  2,    4,    5,   3 };   // Windows
-    constexpr PadLayout standardGamepad = { 0,   1,      2,  3,    4,    5,   3 };   // a browser
+    //                                    strafe forward yaw pitch climb sink hud camera pause restart
+    constexpr PadLayout evdev        = {  0,     1,      3,  4,    4,    5,   3,  2,     7,    6 };   // Linux
+    constexpr PadLayout directInput  = {  1,     0,      3,  2,    4,    5,   3,  2,     7,    6 };   // Windows
+    constexpr PadLayout standardGamepad = { 0,   1,      2,  3,    4,    5,   3,  2,     9,    8 };   // a browser
 
     // Deflection the pad ignores around the middle, as a share of full, so
     // that a worn stick that does not centre does not drift the ship.

@@ -34,6 +34,7 @@ PadReading::PadReading(CockpitOutputs& cockpit)
       sinking(false),
       velocity(Ogre::Vector3::ZERO),
       turn(Ogre::Vector2::ZERO),
+      cameraPresses(0),
       cockpit(cockpit)
 {
 }
@@ -46,6 +47,8 @@ bool PadReading::buttonPressed(const OIS::JoyStickEvent&, int button)
         sinking = true;
     else if (button == layout.hudButton)
         cockpit.toggleHud();
+    else if (button == layout.cameraButton)
+        ++cameraPresses;
     return true;
 }
 

@@ -13,13 +13,14 @@ namespace Ogre { class ParticleSystem; }
 // latest deflection and the shoulders held; once a frame that state becomes
 // a velocity added to the keys' and a turn added to the mouse's, and the jet
 // shows while the pad drives the ship. Y shows and hides the heads-up
-// display, as H does. A pad that fails is let go; the flight goes on.
+// display, as H does; X asks for the next camera, as C does. A pad that
+// fails is let go; the flight goes on.
 class PadReading : public OIS::JoyStickListener
 {
 public:
     explicit PadReading(CockpitOutputs& cockpit);
 
-    bool buttonPressed(const OIS::JoyStickEvent& event, int button) override;   // shoulders climb and sink; Y the HUD
+    bool buttonPressed(const OIS::JoyStickEvent& event, int button) override;   // shoulders climb and sink; Y the HUD; X the camera
     bool buttonReleased(const OIS::JoyStickEvent& event, int button) override;  // shoulders let go
     bool axisMoved(const OIS::JoyStickEvent& event, int axis) override;         // the sticks' latest deflection
 
@@ -36,6 +37,7 @@ public:
     bool           sinking;            // sink shoulder held
     Ogre::Vector3  velocity;           // units per second along the ship's axes, added to the keys'
     Ogre::Vector2  turn;               // degrees per second: x to the right, y raising the nose
+    int            cameraPresses;      // presses of X not yet taken by the flight's views
 
 private:
     CockpitOutputs&  cockpit;          // whose display Y shows and hides

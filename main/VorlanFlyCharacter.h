@@ -15,6 +15,16 @@ public:
     VorlanFlyCharacter(Ogre::String name, Ogre::SceneManager* sceneManager, Ogre::Vector3 position);
     virtual ~VorlanFlyCharacter();   // takes the rig apart; the jet stays in the scene
 
+    // One step of flight over `seconds`: moves along the ship's own axes by
+    // `velocity` (units a second), keeps within the world, lifts the ship
+    // back above the terrain below, then turns it by `turn` degrees (x to
+    // its right, y raising the nose). The same for every ship that flies.
+    void fly(const Ogre::Vector3& velocity, const Ogre::Vector2& turn, Ogre::Real seconds);
+
+    // `position` moved back within the world, where a flight file's start
+    // may be: however fast a flight flies, its view keeps it in sight.
+    static Ogre::Vector3 withinWorld(const Ogre::Vector3& position);
+
     Ogre::SceneNode*       mainNode;      // the ship, child of the root node, named `name`
     Ogre::SceneNode*       sightNode;     // marker 100 ahead: where the chase camera looks
     Ogre::SceneNode*       cameraNode;    // marker behind and above: where the chase camera sits

@@ -2,12 +2,11 @@
 
 #include "ChaseCamera.h"
 #include "FlightTuning.h"
-#include "FrameworkKeys.h"
 #include "JetEffect.h"
 #include "VorlanFlyCharacter.h"
 #include "platform/Platform.h"
 
-#include "InputLimits.h"
+#include "JetSound.h"
 
 #include <iostream>
 
@@ -15,17 +14,9 @@ using namespace FlightTuning;
 
 namespace
 {
-    // The world the flight keeps to: as far from the origin along each axis
-    // as a flight file's start may be, so that however fast a flight flies
-    // (a file may ask for 100000 units a second) the camera keeps a view of
-    // it, and a recording begun anywhere reads back.
-    Ogre::Vector3 withinWorld(const Ogre::Vector3& position)
-    {
-        const Ogre::Real farthest = Ogre::Real(InputLimits::FARTHEST_POSITION);
-        return Ogre::Vector3(Ogre::Math::Clamp(position.x, -farthest, farthest),
-                             Ogre::Math::Clamp(position.y, -farthest, farthest),
-                             Ogre::Math::Clamp(position.z, -farthest, farthest));
-    }
+    // Setting an orientation makes it unit length again, which may change
+    // its last bits; after a few rounds it reads back as it was set.
+    const int UNIT_ROUNDS = 8;
 }
 
 VorlanFrameListener::VorlanFrameListener(Ogre::RenderWindow* window, Ogre::Camera* camera)
@@ -37,7 +28,7 @@ VorlanFrameListener::VorlanFrameListener(Ogre::RenderWindow* window, Ogre::Camer
       keepRunning(true),
       flySpeed(forwardSpeed),
       pad(cockpit),
-      tape(*this)
+      tape(*this, pad.layout)
 {
     if (keyboard)
         keyboard->setEventCallback(this);
@@ -97,44 +88,33 @@ bool VorlanFrameListener::frameStarted(const Ogre::FrameEvent& event)
         return keepRunning;
 
     // Extensions, before the step: the pad's events; the flight tape's
-    // recording or replay, and the time step flown; what the pad adds to the
-    // keys' velocity and the mouse's turn; the framework keys' cooldown.
+    // recording or replay, which gives the steps this frame takes.
     if (joystick)
         pad.capture(inputManager, joystick);
-    const Ogre::Real dt = tape.frame(event.timeSinceLastFrame);
+    tape.frame(event.timeSinceLastFrame);
+    Ogre::Real seconds = 0;
+    while (tape.nextStep(seconds))
+        flyStep(seconds);
+
+    // Extensions, after the steps: the view the user chose, of the ship as
+    // it is now.
+    for (; pad.cameraPresses > 0; --pad.cameraPresses)
+        nextView();
+    views.update(*character);
+
+    // 10.
+    return keepRunning;
+}
+
+void VorlanFrameListener::flyStep(Ogre::Real dt)
+{
+    // Extensions: what the pad adds to the keys' velocity and the mouse's turn.
     pad.read(flySpeed, character->jetParticles);
-    FrameworkKeys::countDown(*this, dt);
     const Ogre::Vector3 from = character->mainNode->getPosition();
 
-    // 4. Fly along the ship's own axes, so forward follows the nose; the
-    // pad's share (an extension) adds to the keys'.
-    character->velocity = velocity + pad.velocity;
-    character->mainNode->translate(character->velocity * dt, Ogre::Node::TS_LOCAL);
-    // Extensions: the ship stays within the world.
-    const Ogre::Vector3 inside = withinWorld(character->mainNode->getPosition());
-    if (inside != character->mainNode->getPosition())
-        character->mainNode->setPosition(inside);
-
-    // 5. Where the move took it, before any lift.
-    character->position = character->mainNode->getPosition();
-
-    // 6. Lift the ship back above the terrain when it has sunk too low; never pull it down.
-    const Ogre::Vector3& position = character->position;
-    character->terrainQuery->setRay(Ogre::Ray(Ogre::Vector3(position.x, probeHeight, position.z),
-                                              Ogre::Vector3::NEGATIVE_UNIT_Y));
-    Ogre::RaySceneQueryResult& hits = character->terrainQuery->execute();
-    if (!hits.empty() && hits.front().worldFragment)
-    {
-        Ogre::Real lowest = hits.front().worldFragment->singleIntersection.y + groundClearance;
-        if (lowest > position.y)
-            character->mainNode->setPosition(position.x, lowest, position.z);
-    }
-
-    // 7. Steer: yaw about the world's vertical so turns never roll the ship;
-    // the pad's turn (an extension) adds to the mouse's.
-    const Ogre::Vector2 turn = mouseDelta * steeringRate + pad.turn * dt;
-    character->mainNode->yaw(Ogre::Degree(-turn.x), Ogre::Node::TS_WORLD);
-    character->mainNode->pitch(Ogre::Degree(-turn.y), Ogre::Node::TS_LOCAL);
+    // 4. to 7. Fly along the ship's own axes, lifted above the terrain, then
+    // turn by the mouse's motion; the pad's share adds to both.
+    character->fly(velocity + pad.velocity, mouseDelta * steeringRate + pad.turn * dt, dt);
 
     // 8. The camera eases towards the markers as they are after this frame's
     // move and turn. The markers' cached world positions are refreshed only
@@ -143,17 +123,16 @@ bool VorlanFrameListener::frameStarted(const Ogre::FrameEvent& event)
     if (chaseCamera)
     {
         Ogre::SceneNode* ship = character->mainNode;
-        Ogre::Vector3 cameraGoal = ship->convertLocalToWorldPosition(character->cameraNode->getPosition());
-        Ogre::Vector3 lookGoal = ship->convertLocalToWorldPosition(character->sightNode->getPosition());
-        chaseCamera->follow(withinWorld(cameraGoal), withinWorld(lookGoal));
+        const Ogre::Vector3 cameraGoal = ship->convertLocalToWorldPosition(character->cameraNode->getPosition());
+        const Ogre::Vector3 lookGoal = ship->convertLocalToWorldPosition(character->sightNode->getPosition());
+        chaseCamera->follow(VorlanFlyCharacter::withinWorld(cameraGoal), VorlanFlyCharacter::withinWorld(lookGoal));
     }
 
     // Extensions, after the step: the heads-up display and the jet's sound.
     cockpit.update(dt, *character, from, *camera);
 
-    // 9. This frame's mouse motion is used up; 10.
+    // 9. This frame's mouse motion is used up.
     mouseDelta = Ogre::Vector2::ZERO;
-    return keepRunning;
 }
 
 bool VorlanFrameListener::mouseMoved(const OIS::MouseEvent& event)
@@ -187,12 +166,29 @@ bool VorlanFrameListener::keyPressed(const OIS::KeyEvent& event)
 {
     // Extensions: the flight tape records the event, or holds it back (R is
     // its own); then the keys beside the flight keys.
-    if (!tape.keyPressed(event) || cockpit.keyPressed(event.key) || FrameworkKeys::keyPressed(*this, event.key))
+    if (!tape.keyPressed(event) || cockpit.keyPressed(event.key))
         return true;
+    switch (frameworkKeyPressed(event.key))
+    {
+    case FrameworkKey::NONE:
+        break;
+    case FrameworkKey::SCREENSHOT_NOT_SAVED:
+        // The statistics overlay that shows the framework's note is
+        // usually hidden in flight.
+        cockpit.hud.showNote(screenshotNote);
+        return true;
+    default:
+        return true;
+    }
 
     if (event.key == OIS::KC_ESCAPE)
     {
         keepRunning = false;
+        return true;
+    }
+    if (event.key == OIS::KC_C)
+    {
+        nextView();
         return true;
     }
     FlightKey key;
@@ -237,4 +233,81 @@ bool VorlanFrameListener::flightKey(OIS::KeyCode key, FlightKey& found) const
     case OIS::KC_E: found = {Ogre::Vector3(0, -climb, 0),          jetVertical}; return true;
     default:        return false;
     }
+}
+
+FlightSnapshot VorlanFrameListener::snapshot()
+{
+    FlightSnapshot state;
+    // The orientation as the node will read back once it is set again.
+    Ogre::SceneNode& ship = *character->mainNode;
+    Ogre::Quaternion orientation = ship.getOrientation();
+    for (int round = 0; round < UNIT_ROUNDS; ++round)
+    {
+        ship.setOrientation(orientation);
+        if (ship.getOrientation() == orientation)
+            break;
+        orientation = ship.getOrientation();
+    }
+    state.shipPosition = ship.getPosition();
+    state.shipOrientation = ship.getOrientation();
+    state.cameraPosition = chaseCamera ? chaseCamera->cameraNode->getPosition() : Ogre::Vector3::ZERO;
+    state.lookPosition = chaseCamera ? chaseCamera->targetNode->getPosition() : Ogre::Vector3::ZERO;
+    state.velocity = velocity;
+    state.mouseDelta = mouseDelta;
+    for (int i = 0; i < 4; ++i)
+        state.padAxes[i] = pad.axes[i];
+    state.padClimbing = pad.climbing;
+    state.padSinking = pad.sinking;
+    state.padVelocity = pad.velocity;
+    state.jetVisible = character->jetParticles->getVisible();
+    state.jetSpeed = character->jetParticles->getSpeedFactor();
+    state.hudWanted = cockpit.hudWanted;
+    state.soundLevel = cockpit.jetSound ? cockpit.jetSound->level() : 0;
+    return state;
+}
+
+void VorlanFrameListener::restore(const FlightSnapshot& state)
+{
+    character->mainNode->setPosition(state.shipPosition);
+    character->mainNode->setOrientation(state.shipOrientation);
+    if (chaseCamera)
+    {
+        chaseCamera->cameraNode->setPosition(state.cameraPosition);
+        chaseCamera->targetNode->setPosition(state.lookPosition);
+    }
+    velocity = state.velocity;
+    mouseDelta = state.mouseDelta;
+    for (int i = 0; i < 4; ++i)
+        pad.axes[i] = state.padAxes[i];
+    pad.climbing = state.padClimbing;
+    pad.sinking = state.padSinking;
+    pad.velocity = state.padVelocity;
+    if (state.jetVisible)
+        JetEffect::show(character->jetParticles, state.jetSpeed);
+    else
+        JetEffect::hide(character->jetParticles);
+    cockpit.hudWanted = state.hudWanted;
+    if (cockpit.jetSound)
+        cockpit.jetSound->setLevel(state.soundLevel);
+}
+
+void VorlanFrameListener::letGo()
+{
+    velocity = Ogre::Vector3::ZERO;
+    pad.letGo();
+    if (character)
+        JetEffect::hide(character->jetParticles);
+}
+
+void VorlanFrameListener::nextView()
+{
+    if (!character)
+        return;
+    views.cycle(*camera, chaseCamera, *character);
+    cockpit.hud.showNote(Ogre::String("Camera: ") + CameraViews::nameOf(views.current()));
+}
+
+void VorlanFrameListener::showNote(const Ogre::String& text)
+{
+    cockpit.hud.showNote(text);
 }

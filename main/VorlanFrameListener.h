@@ -1,10 +1,12 @@
 #ifndef VORLAN_FRAME_LISTENER_H
 #define VORLAN_FRAME_LISTENER_H
 
+#include "CameraViews.h"
 #include "CockpitOutputs.h"
 #include "ExampleFrameListener.h"
 #include "FlightTape.h"
 #include "PadReading.h"
+#include "TapedFlight.h"
 
 class ChaseCamera;
 class VorlanFlyCharacter;
@@ -16,8 +18,10 @@ class VorlanFlyCharacter;
 //
 // What the flight has beyond that lives in files of its own, one per
 // extension, each hooked in by one member below; the frame step and the key
-// handler call them where their comments say "Extensions".
-class VorlanFrameListener : public ExampleFrameListener, public OIS::KeyListener, public OIS::MouseListener
+// handler call them where their comments say "Extensions". The flight tape
+// sees the flight through TapedFlight alone.
+class VorlanFrameListener : public ExampleFrameListener, public OIS::KeyListener, public OIS::MouseListener,
+                            public TapedFlight
 {
 public:
     VorlanFrameListener(Ogre::RenderWindow* window, Ogre::Camera* camera);
@@ -31,6 +35,15 @@ public:
     bool keyPressed(const OIS::KeyEvent& event) override;       // flight keys and Escape
     bool keyReleased(const OIS::KeyEvent& event) override;      // undoes the flight key's press
 
+    // What the flight tape records and replays (TapedFlight.h).
+    FlightSnapshot snapshot() override;                          // the ship, the rig, the controls, the cockpit
+    void restore(const FlightSnapshot& state) override;
+    void letGo() override;                                       // no key, no stick; the jet out
+    OIS::KeyListener&      keyHandler() override   { return *this; }
+    OIS::MouseListener&    mouseHandler() override { return *this; }
+    OIS::JoyStickListener& padHandler() override   { return pad; }
+    void showNote(const Ogre::String& text) override;            // on the heads-up display
+
     VorlanFlyCharacter*  character;    // the ship; not owned, set before the first frame
     ChaseCamera*         chaseCamera;  // the chase camera rig; not owned, may stay null
     Ogre::Vector3        velocity;     // units per second along the ship's axes: sum of the flight keys held
@@ -42,9 +55,12 @@ public:
     CockpitOutputs       cockpit;      // heads-up display (H) and jet sound (M): CockpitOutputs.h
     PadReading           pad;          // a gamepad beside keyboard and mouse: PadReading.h
     FlightTape           tape;         // R records the flight, a flight file replays one: FlightTape.h
-    friend struct FrameworkKeys;       // F statistics, Print Screen screenshots: FrameworkKeys.h
+    CameraViews          views;        // C: chase, cockpit and fly-by cameras: CameraViews.h
 
 private:
+    void flyStep(Ogre::Real seconds);  // steps 4 to 9 of a frame: move, lift, turn, camera, cockpit
+    void nextView();                   // C, or the pad's X
+
     // Each flight key's share of `velocity` and the jet speed it shows on press.
     struct FlightKey
     {

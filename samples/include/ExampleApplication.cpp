@@ -34,6 +34,22 @@ public:
     }
 };
 
+// A material first drawn by a frame loads its programs and textures then,
+// and a program that does not compile or a texture that would not load only
+// shows as a blank or stand-in surface. Each frame starts by checking what
+// the frame before loaded. The shell's own listener, so that no frame
+// listener of an application that replaces frameStarted leaves it out.
+class ExampleApplication::ResourceChecks : public Ogre::FrameListener
+{
+public:
+    bool frameStarted(const Ogre::FrameEvent&) override
+    {
+        GuardedPrograms::requireAllCompiled();
+        GuardedImages::requireNoneRefused();
+        return true;
+    }
+};
+
 // A window can be resized at any time, by the user or by the window
 // manager, and the renderer's buffers follow it before the program hears
 // of it: the window system is asked to keep the window within the screen,
@@ -131,6 +147,8 @@ ExampleApplication::ExampleApplication()
 ExampleApplication::~ExampleApplication()
 {
     watchdog.reset();   // it listens to the root
+    if (root && resourceChecks)
+        root->removeFrameListener(resourceChecks.get());
     if (frameListener)
         delete frameListener;
     stopWindowEvents();
@@ -206,6 +224,8 @@ bool ExampleApplication::setup()
     GuardedImages::requireNoneRefused();
     GuardedPrograms::requireAllCompiled();
     createFrameListener();
+    resourceChecks = std::make_unique<ResourceChecks>();
+    root->addFrameListener(resourceChecks.get());
     // Scripts that drive the program wait for this line before they send
     // it input.
     Ogre::LogManager::getSingleton().logMessage(READY_LINE);

@@ -59,6 +59,7 @@ protected:
 private:
     class MessagePump;
     class RenderSizeGuard;
+    class ResourceChecks;
 
     // Engine services the shell keeps running whatever steps a derived
     // application replaces: the overlay system and the window message pump.
@@ -79,6 +80,7 @@ private:
 
     Ogre::OverlaySystem*   overlaySystem;      // renders overlays in every scene; owned
     MessagePump*           messagePump;        // delivers window events once per frame; owned
+    std::unique_ptr<ResourceChecks> resourceChecks; // fails on a program or texture a frame loaded badly
     std::unique_ptr<RenderSizeGuard> renderSizeGuard; // keeps the window within the screen
 };
 

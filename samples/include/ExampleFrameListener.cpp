@@ -1,14 +1,13 @@
 #include "ExampleFrameListener.h"
 
 #include "GuardedFiles.h"
-#include "GuardedImages.h"
-#include "GuardedPrograms.h"
 #include "platform/WindowSystem.h"
 
 #include <Overlay/OgreOverlay.h>
 #include <Overlay/OgreOverlayElement.h>
 #include <Overlay/OgreOverlayManager.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -53,6 +52,8 @@ ExampleFrameListener::ExampleFrameListener(Ogre::RenderWindow* window, Ogre::Cam
       moveScale(0),
       rotScale(0),
       timeUntilNextToggle(0),
+      statisticsCooldown(0),
+      screenshotCooldown(0),
       rotX(0),
       rotY(0),
       filtering(Ogre::TFO_BILINEAR),
@@ -168,10 +169,6 @@ bool ExampleFrameListener::frameStarted(const Ogre::FrameEvent& event)
     // A closed window has released the devices; touch none of them.
     if (window->isClosed() || !inputManager)
         return false;
-    // A material first drawn by the last frame may have loaded a program
-    // that does not compile, or a texture that would not load.
-    GuardedPrograms::requireAllCompiled();
-    GuardedImages::requireNoneRefused();
 
     keyboard->capture();
     mouse->capture();
@@ -353,8 +350,33 @@ bool ExampleFrameListener::saveScreenshot()
     return false;
 }
 
-bool ExampleFrameListener::frameEnded(const Ogre::FrameEvent&)
+ExampleFrameListener::FrameworkKey ExampleFrameListener::frameworkKeyPressed(OIS::KeyCode key)
 {
+    switch (key)
+    {
+    case OIS::KC_F:
+        if (statisticsCooldown <= 0)
+        {
+            toggleStatistics();
+            statisticsCooldown = longToggleCooldown;
+        }
+        return FrameworkKey::DONE;
+    case OIS::KC_SYSRQ:
+        if (screenshotCooldown > 0)
+            return FrameworkKey::DONE;
+        screenshotCooldown = shortToggleCooldown;
+        return saveScreenshot() ? FrameworkKey::DONE : FrameworkKey::SCREENSHOT_NOT_SAVED;
+    default:
+        return FrameworkKey::NONE;
+    }
+}
+
+bool ExampleFrameListener::frameEnded(const Ogre::FrameEvent& event)
+{
+    // The buffered keys' cooldowns run on the wall clock, whatever a
+    // listener does with its frame's time.
+    statisticsCooldown = std::max<Ogre::Real>(0, statisticsCooldown - event.timeSinceLastFrame);
+    screenshotCooldown = std::max<Ogre::Real>(0, screenshotCooldown - event.timeSinceLastFrame);
     updateStats();
     return true;
 }

@@ -17,7 +17,7 @@ public:
                          bool bufferedKeys, bool bufferedMouse, bool bufferedJoy);
 
     bool frameStarted(const Ogre::FrameEvent& event) override;  // free-look controls; false ends the loop
-    bool frameEnded(const Ogre::FrameEvent& event) override;    // refreshes the statistics; always true
+    bool frameEnded(const Ogre::FrameEvent& event) override;    // statistics refreshed, key cooldowns counted; always true
     virtual ~ExampleFrameListener();                            // stops window events, releases input
 
     void windowResized(Ogre::RenderWindow* window) override;    // keeps the mouse area equal to the window
@@ -28,6 +28,18 @@ public:
     virtual bool processUnbufferedKeyInput(const Ogre::FrameEvent& event);  // key polling; false quits
 
     void setDebugOverlayVisible(bool show);                     // shows or hides "Core/DebugOverlay"
+
+    // The framework's keys on a buffered keyboard, for a listener that
+    // takes its key events: F shows and hides the statistics, Print Screen
+    // saves a screenshot, each after a cooldown of its own (a second after
+    // F, half a second after a screenshot) that frameEnded counts down.
+    enum class FrameworkKey
+    {
+        NONE,                       // another key: the caller's
+        DONE,                       // F or Print Screen, acted on or cooling down
+        SCREENSHOT_NOT_SAVED        // Print Screen failed; screenshotNote says why
+    };
+    FrameworkKey frameworkKeyPressed(OIS::KeyCode key);
 
 protected:
     void updateStats();                                         // writes the statistics captions
@@ -44,6 +56,8 @@ protected:
     Ogre::Real                  moveScale;            // distance to move this frame
     Ogre::Degree                rotScale;             // key turn angle this frame
     Ogre::Real                  timeUntilNextToggle;  // seconds before the next toggle key counts
+    Ogre::Real                  statisticsCooldown;   // seconds before a buffered F counts again
+    Ogre::Real                  screenshotCooldown;   // seconds before a buffered Print Screen counts again
     Ogre::Radian                rotX;                 // yaw of this frame
     Ogre::Radian                rotY;                 // pitch of this frame
     Ogre::TextureFilterOptions  filtering;            // current default texture filtering

@@ -341,41 +341,44 @@ TEST_F(FlightControlsTest, TheHeadsUpDisplayWritesACaptionOnlyWhenItsNumberChang
     overlays.destroy(overlay);
 }
 
-TEST_F(FlightControlsTest, FAndPrintScreenWorkWithTheFrameworksCooldowns)
+TEST_F(FlightControlsTest, FAndPrintScreenWorkEachWithItsOwnCooldown)
 {
     namespace fs = std::filesystem;
-    for (const char* name : {"screenshot_1.png", "screenshot_2.png", "screenshot_3.png"})
+    for (const char* name : {"screenshot_1.png", "screenshot_2.png", "screenshot_3.png", "screenshot_4.png"})
         fs::remove(name);
     std::ofstream("screenshot_1.png") << "an earlier run's";
-
     EXPECT_FALSE(listener->statsOn) << "the demo starts with the statistics hidden";
     press(OIS::KC_F);
     EXPECT_TRUE(listener->statsOn) << "the first F shows them";
     press(OIS::KC_F);
+    EXPECT_TRUE(listener->statsOn) << "within F's cooldown";
     press(OIS::KC_SYSRQ);
-    EXPECT_TRUE(listener->statsOn) << "within the cooldown";
-    EXPECT_FALSE(fs::exists("screenshot_2.png"));
+    EXPECT_TRUE(fs::exists("screenshot_2.png")) << "F's cooldown is not Print Screen's; the next free number";
+    EXPECT_EQ("Saved: screenshot_2.png", listener->debugText);
+    press(OIS::KC_SYSRQ);
+    EXPECT_FALSE(fs::exists("screenshot_3.png")) << "within Print Screen's cooldown";
 
-    // The cooldown of 1 s runs out at the start of the frame a second later.
-    ASSERT_TRUE(frame(0.5f));
+    // Half a second later Print Screen's cooldown is over, F's is not.
+    ASSERT_TRUE(wholeFrame(0.5f));
     press(OIS::KC_F);
     EXPECT_TRUE(listener->statsOn);
-    ASSERT_TRUE(frame(0.5f));
     press(OIS::KC_SYSRQ);
-    EXPECT_TRUE(fs::exists("screenshot_2.png")) << "the next free number";
-    EXPECT_EQ("Saved: screenshot_2.png", listener->debugText);
-    EXPECT_NEAR(0.5f, listener->timeUntilNextToggle, 1e-6f);
-    press(OIS::KC_F);
-    EXPECT_TRUE(listener->statsOn) << "the screenshot's cooldown";
+    EXPECT_TRUE(fs::exists("screenshot_3.png"));
 
-    ASSERT_TRUE(frame(0.5f));
+    // A second after the first F, F counts again; the screenshot taken
+    // since has not held it up.
+    ASSERT_TRUE(wholeFrame(0.5f));
     press(OIS::KC_F);
     EXPECT_FALSE(listener->statsOn);
+    press(OIS::KC_SYSRQ);
+    EXPECT_TRUE(fs::exists("screenshot_4.png"));
     EXPECT_EQ(Ogre::Vector3::ZERO, listener->velocity);
     EXPECT_FALSE(ship->jetParticles->getVisible());
 
     std::ifstream earlier("screenshot_1.png");
     EXPECT_EQ("an", std::string(std::istreambuf_iterator<char>(earlier), {}).substr(0, 2)) << "never overwritten";
+    for (const char* name : {"screenshot_1.png", "screenshot_2.png", "screenshot_3.png", "screenshot_4.png"})
+        fs::remove(name);
 }
 
 TEST_F(FlightControlsTest, AScreenshotThatCannotBeSavedIsNotedOnTheDisplayForAFewSeconds)
@@ -417,9 +420,9 @@ TEST_F(FlightControlsTest, AScreenshotThatCannotBeSavedIsNotedOnTheDisplayForAFe
     // It stays for its few seconds of flight, then goes.
     const Ogre::Real step = 0.5f;
     for (Ogre::Real shown = step; shown < FlightHud::NOTE_SECONDS; shown += step)
-        ASSERT_TRUE(frame(step));
+        ASSERT_TRUE(wholeFrame(step));
     EXPECT_TRUE(note->isVisible()) << "before its time is up";
-    ASSERT_TRUE(frame(step));
+    ASSERT_TRUE(wholeFrame(step));
     EXPECT_FALSE(note->isVisible());
     EXPECT_EQ("", listener->cockpit.hud.note());
 

@@ -103,19 +103,21 @@ grep -q "other.flight was recorded over another terrain" Ogre.log || fail "no wa
 
 echo "== A fast flight stops at the world's edge, its view the world's"
 # The flight recorded, with the velocity of the fastest flight a file may
-# start with and minute-long frames: six hundred of them would fly it 3.6
-# billion units, where the chase camera's offsets are lost to rounding and
-# the view turns grey.
+# start with: fifteen seconds of it would fly it 1.5 million units, beyond
+# the edge, and without the edge on and on to where the chase camera's
+# offsets are lost to rounding and the view turns grey. ] twice watches it
+# at 4x.
 {
   sed -n '1,3p' flight_1.flight
   echo "ship 0 300 0 1 0 0 0"
   echo "camera 0 310 -75 0 300 100"
   echo "controls 0 0 100000 0 0"
   sed -n '/^pad /,/^cockpit /p' flight_1.flight
-  for i in $(seq 1 600); do echo "frame 60"; done
-  echo "end 600"
+  for i in $(seq 1 300); do echo "frame 0.05"; done
+  echo "end 300"
 } >far.flight
 fly_demo far.flight
+press_keys "$window" bracketright bracketright
 wait_for_log "the replay has ended" 60 || fail "the replay did not end"
 sleep 2
 import -window "$window" far.png 2>/dev/null

@@ -44,7 +44,8 @@ public:
 
     using VorlanFrameListener::statsOn;
     using VorlanFrameListener::debugText;
-    using VorlanFrameListener::timeUntilNextToggle;
+    using VorlanFrameListener::statisticsCooldown;
+    using VorlanFrameListener::screenshotCooldown;
 
     OIS::Keyboard* openedKeyboard() const { return realKeyboard; }
     OIS::Mouse* openedMouse() const { return realMouse; }
@@ -131,6 +132,17 @@ protected:
         event.timeSinceLastEvent = seconds;
         event.timeSinceLastFrame = seconds;
         return listener->frameStarted(event);
+    }
+
+    // A frame as the engine runs it, with its end: the framework's key
+    // cooldowns count down there.
+    bool wholeFrame(Ogre::Real seconds)
+    {
+        Ogre::FrameEvent event;
+        event.timeSinceLastEvent = seconds;
+        event.timeSinceLastFrame = seconds;
+        const bool going = listener->frameStarted(event);
+        return listener->frameEnded(event) && going;
     }
 
     void press(OIS::KeyCode key)   { listener->keyPressed(OIS::KeyEvent(nullptr, key, 0)); }

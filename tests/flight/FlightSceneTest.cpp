@@ -1,4 +1,5 @@
 // The whole flight demo on its real media, brought up once for the program.
+#include "CameraViews.h"
 #include "ChaseCamera.h"
 #include "ExampleFrameListener.h"
 #include "FlightDemoUnderTest.h"
@@ -13,6 +14,10 @@
 #include <Overlay/OgreOverlayManager.h>
 #include <gtest/gtest.h>
 
+#include <OgreHighLevelGpuProgramManager.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -206,4 +211,103 @@ TEST_F(FlightSceneTest, TheRealTerrainLiftsTheShipTenUnitsAboveIt)
         ASSERT_TRUE(demo->frameListener->frameStarted(still));
         EXPECT_NEAR(ground + c.heightAfter, ship->getPosition().y, 0.01f);
     }
+}
+
+TEST_F(FlightSceneTest, CSwitchesToTheCockpitAndFlyByCamerasAndBackToTheChase)
+{
+    auto* listener = dynamic_cast<VorlanFrameListener*>(demo->frameListener);
+    ASSERT_NE(nullptr, listener);
+    VorlanFlyCharacter& ship = *demo->character;
+    Ogre::Camera& camera = *demo->camera;
+    const Ogre::Real step = 1.0f / 60;
+    ship.mainNode->setPosition(FlightTuning::shipStart + Ogre::Vector3(0, 60, 0));
+    ship.mainNode->setOrientation(Ogre::Quaternion::IDENTITY);
+    listener->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_W, 0));
+    const auto flyAndLook = [&](int frames, const char* picture) {
+        for (int i = 0; i < frames; ++i)
+            ASSERT_TRUE(demo->root->renderOneFrame(step));
+        demo->window->writeContentsToFile(picture);
+    };
+    const auto shipSeen = [&] { return camera.isVisible(demo->sceneManager->getEntity("Vorlan_fly")->getWorldBoundingBox(true)); };
+    // Where the camera is, seen from the ship: ahead of it (+), behind it (-).
+    const auto cameraAhead = [&] {
+        const Ogre::Vector3 nose = ship.mainNode->getOrientation() * Ogre::Vector3::UNIT_Z;
+        return (camera.getDerivedPosition() - ship.mainNode->getPosition()).normalisedCopy().dotProduct(nose);
+    };
+
+    flyAndLook(90, "camera-chase.png");
+    EXPECT_EQ(CameraViews::View::CHASE, listener->views.current());
+    EXPECT_TRUE(shipSeen());
+    EXPECT_LT(cameraAhead(), -0.5f) << "the chase camera trails the ship";
+
+    // The cockpit: the view ahead from the nose, nothing of the ship in it.
+    listener->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_C, 0));
+    flyAndLook(30, "camera-cockpit.png");
+    EXPECT_EQ(CameraViews::View::COCKPIT, listener->views.current());
+    EXPECT_FALSE(shipSeen()) << "no part of the ship, its tail least of all";
+    EXPECT_GT(cameraAhead(), 0.99f);
+
+    // The fly-by camera waits ahead and beside the path, the ship in view.
+    listener->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_C, 0));
+    flyAndLook(30, "camera-fly-by.png");
+    EXPECT_EQ(CameraViews::View::FLY_BY, listener->views.current());
+    EXPECT_TRUE(shipSeen());
+    EXPECT_GT(cameraAhead(), 0.2f) << "seen from ahead of the ship";
+    // The ship passes it; a second waiting point ahead of it takes over.
+    const Ogre::Vector3 firstPoint = camera.getDerivedPosition();
+    flyAndLook(180, "camera-fly-by-next.png");
+    EXPECT_NE(firstPoint, camera.getDerivedPosition());
+    EXPECT_TRUE(shipSeen());
+
+    listener->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_C, 0));
+    EXPECT_EQ(CameraViews::View::CHASE, listener->views.current());
+    EXPECT_EQ(demo->chaseCamera->cameraNode, camera.getParentSceneNode());
+    listener->keyReleased(OIS::KeyEvent(nullptr, OIS::KC_W, 0));
+}
+
+TEST_F(FlightSceneTest, AProgramFirstCompiledInFlightStopsTheNextFrameNamingItsFile)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories("late-program");
+    std::ofstream("late-program/late.frag") << "void main oops()\n{\n    gl_FragColor = vec4(1.0);\n}\n";
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.addResourceLocation("late-program", "FileSystem", "LateProgram");
+    groups.initialiseResourceGroup("LateProgram");
+
+    // In flight, after the first frame, a ship is first drawn with a
+    // material whose fragment program does not compile: the engine only
+    // logs it, and the next frame does not start.
+    demo->root->renderOneFrame();
+    Ogre::HighLevelGpuProgramPtr program = Ogre::HighLevelGpuProgramManager::getSingleton().createProgram(
+        "Test/Late/Fragment", "LateProgram", "glsl", Ogre::GPT_FRAGMENT_PROGRAM);
+    program->setSourceFile("late.frag");
+    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create("Test/Late", "LateProgram");
+    material->getTechnique(0)->getPass(0)->setFragmentProgram("Test/Late/Fragment");
+    Ogre::Entity* late = demo->sceneManager->createEntity("LateShip", "VLN-002.mesh");
+    late->setMaterial(material);
+    demo->character->mainNode->attachObject(late);
+    ASSERT_TRUE(program->hasCompileError());
+    try
+    {
+        demo->root->renderOneFrame();
+        ADD_FAILURE() << "the next frame started";
+    }
+    catch (const Ogre::Exception& e)
+    {
+        EXPECT_NE(std::string::npos, e.getDescription().find("The shader program Test/Late/Fragment does not "
+                                                             "compile: its source is in late-program/late.frag"))
+            << e.getDescription();
+    }
+
+    demo->character->mainNode->detachObject(late);
+    demo->sceneManager->destroyEntity(late);
+    material.reset();
+    Ogre::MaterialManager::getSingleton().remove("Test/Late", "LateProgram");
+    program.reset();
+    for (Ogre::ResourceManager* programs : {static_cast<Ogre::ResourceManager*>(Ogre::GpuProgramManager::getSingletonPtr()),
+                                             static_cast<Ogre::ResourceManager*>(Ogre::HighLevelGpuProgramManager::getSingletonPtr())})
+        if (programs->resourceExists("Test/Late/Fragment", "LateProgram"))
+            programs->remove("Test/Late/Fragment", "LateProgram");
+    groups.destroyResourceGroup("LateProgram");
+    EXPECT_NO_THROW(demo->root->renderOneFrame()) << "with the program gone";
 }

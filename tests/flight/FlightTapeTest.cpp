@@ -1,3 +1,4 @@
+#include "CameraViews.h"
 #include "ChaseCamera.h"
 #include "FlightFile.h"
 #include "FlightListenerTest.h"
@@ -170,7 +171,8 @@ TEST_F(FlightTapeTest, AReplayFliesEveryFrameAsRecordedToTheBit)
         SCOPED_TRACE("frame " + std::to_string(i));
         if (i == 1)
             keyboard.press(OIS::KC_W);
-        EXPECT_TRUE(frame(0.1f));   // the file's time step, not this one
+        EXPECT_TRUE(frame(recorded[i].seconds));   // the wall clock as it ran: one step a frame
+        EXPECT_EQ(i + 1, listener->tape.framesFlown());
         EXPECT_EQ(flown[i], pose());
         EXPECT_TRUE(listener->tape.isReplaying());
         EXPECT_EQ(0u, listener->tape.status().find("REPLAY "));
@@ -371,7 +373,7 @@ TEST_F(FlightTapeTest, AReplayKeepsTheShipAndItsCameraWithinTheWorld)
         listener->tape.replay(FlightFile::read("far.flight"));
         do
         {
-            ASSERT_TRUE(frame(0.016f));
+            ASSERT_TRUE(frame(Ogre::Real(InputLimits::LONGEST_TIME_STEP)));
             for (const Ogre::Vector3& at : {ship->mainNode->getPosition(), chase.cameraNode->getPosition(),
                                             chase.targetNode->getPosition()})
                 for (int axis = 0; axis < 3; ++axis)
@@ -539,7 +541,7 @@ TEST_F(FlightTapeTest, ARecordingThatFillsItsFileGoesOnInTheNextAndEachPartRepla
         listener->tape.replay(flight);
         for (std::size_t i = 0; i < flight.frames.size(); ++i)
         {
-            EXPECT_TRUE(frame(0.1f));
+            EXPECT_TRUE(frame(0.016f));
             ASSERT_EQ(flown[part.second + i], pose()) << "frame " << i;
         }
     }
@@ -588,14 +590,172 @@ TEST_F(FlightTapeTest, AReplayedProgramKeyGoesNoFurtherThanTheTape)
                          {FlightRecording::Event::KEY_UP, key, 0, 0, 0}};
         flight.frames = {{2, 0.1f}, {2, 2.0f}};
         const bool statsWere = listener->statsOn;
-        listener->timeUntilNextToggle = 0;
+        listener->statisticsCooldown = listener->screenshotCooldown = 0;
         listener->tape.replay(flight);
         EXPECT_TRUE(frame(0.1f)) << "the run goes on";
-        EXPECT_TRUE(frame(0.1f));
+        EXPECT_TRUE(frame(2.0f));
         EXPECT_TRUE(frame(0.1f));
         EXPECT_FALSE(listener->tape.isReplaying());
         EXPECT_FALSE(listener->tape.isRecording());
         EXPECT_EQ(statsWere, listener->statsOn);
         EXPECT_FALSE(fs::exists("screenshot_1.png"));
     }
+}
+
+TEST_F(FlightTapeTest, AReplayFliesTheSameStepsAtEverySpeedPausedOrRestarted)
+{
+    // A flight with ragged time steps, keys, mouse and the terrain's lift;
+    // the keys that watch a flight pressed while it is recorded.
+    const int none = -1;
+    const Input recorded[] = {
+        {0.0166f, {OIS::KC_W, OIS::KC_SPACE}, {}, 12, 5, false, none, 0, none},
+        {0.02f,   {OIS::KC_E, OIS::KC_C}, {OIS::KC_SPACE}, -30, 8, false, none, 0, none},
+        {0.05f,   {OIS::KC_LBRACKET}, {OIS::KC_E}, 0, 0, false, none, 0, none},
+        {0.013f,  {OIS::KC_D, OIS::KC_RBRACKET}, {OIS::KC_C}, 4, 4, false, none, 0, none},
+        {0.025f,  {OIS::KC_BACK}, {OIS::KC_D}, 9, -2, false, none, 0, none},
+        {0.0171f, {OIS::KC_S}, {OIS::KC_W}, 0, 0, false, none, 0, none},
+        {0.04f,   {}, {}, 30, -4, false, none, 0, none},
+        {0.016f,  {}, {OIS::KC_S}, -7, 0, false, none, 0, none},
+        {0.03f,   {OIS::KC_A}, {}, 0, 9, false, none, 0, none},
+        {0.016f,  {}, {OIS::KC_A}, 0, 0, false, none, 0, none},
+    };
+    ship->mainNode->setPosition(0, 45, 0);
+    keyboard.press(OIS::KC_R);
+    std::vector<Pose> flown;
+    for (const Input& in : recorded)
+        flown.push_back(fly(in));
+    keyboard.press(OIS::KC_R);
+    fly({0.016f, {}, {}, 0, 0, false, none, 0, none});
+    keyboard.release(OIS::KC_LBRACKET);
+    keyboard.release(OIS::KC_RBRACKET);
+    keyboard.release(OIS::KC_BACK);
+    EXPECT_TRUE(frame(0.016f));
+    const FlightRecording flight = FlightFile::read("flight_1.flight");
+    ASSERT_EQ(std::size(recorded), flight.frames.size());
+    for (const FlightRecording::Event& event : flight.events)
+        for (OIS::KeyCode watching : {OIS::KC_SPACE, OIS::KC_LBRACKET, OIS::KC_RBRACKET, OIS::KC_BACK, OIS::KC_C})
+            EXPECT_FALSE(event.kind <= FlightRecording::Event::KEY_UP && event.code == watching)
+                << "a key that watches the flight was recorded: " << watching;
+
+    // How the replay is watched: keys pressed before given wall-clock
+    // frames, the time those frames take, and what the display says at the
+    // end of one of them.
+    struct Case
+    {
+        const char*                                         what;
+        Ogre::Real                                          wallStep;
+        std::vector<std::pair<int, std::vector<OIS::KeyCode>>>  keysBefore;   // wall frame, keys pressed
+        std::pair<int, std::string>                         shown;        // wall frame, the display's line
+    };
+    const Case cases[] = {
+        {"1/4x",                 0.01f, {{0, {OIS::KC_LBRACKET, OIS::KC_LBRACKET, OIS::KC_LBRACKET}}},
+                                 {5, "REPLAY 0:00 / 0:00  1/4x"}},
+        {"1x",                   0.01f, {}, {3, "REPLAY 0:00 / 0:00  1x"}},
+        {"4x",                   0.02f, {{0, {OIS::KC_RBRACKET, OIS::KC_RBRACKET, OIS::KC_RBRACKET}}},
+                                 {1, "REPLAY 0:00 / 0:00  4x"}},
+        {"paused and resumed",   0.01f, {{4, {OIS::KC_SPACE}}, {30, {OIS::KC_SPACE, OIS::KC_RBRACKET}}},
+                                 {20, "REPLAY 0:00 / 0:00  PAUSED"}},
+        {"restarted",            0.01f, {{6, {OIS::KC_BACK}}, {9, {OIS::KC_BACK, OIS::KC_LBRACKET}}},
+                                 {12, "REPLAY 0:00 / 0:00  1/2x"}},
+        {"every camera",         0.01f, {{2, {OIS::KC_C}}, {5, {OIS::KC_C}}, {8, {OIS::KC_C}}},
+                                 {6, "REPLAY 0:00 / 0:00  1x"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ship->mainNode->setPosition(500, 500, 500);
+        listener->tape.replay(flight);
+        std::size_t mostInAFrame = 0, framesStill = 0, restarts = 0, before = 0;
+        for (int wall = 0; listener->tape.isReplaying(); ++wall)
+        {
+            ASSERT_LT(wall, 1000) << "the replay never ended";
+            for (const auto& keys : c.keysBefore)
+                if (keys.first == wall)
+                    for (OIS::KeyCode key : keys.second)
+                    {
+                        keyboard.press(key);
+                        keyboard.release(key);
+                    }
+            const Pose was = pose();
+            ASSERT_TRUE(frame(c.wallStep));
+            const std::size_t now = listener->tape.framesFlown();
+            if (!listener->tape.isReplaying())
+                break;
+            if (now < before)
+                ++restarts;
+            else
+                mostInAFrame = std::max(mostInAFrame, now - before);
+            before = now;
+            // Whatever the pace, the ship is where the recording had it
+            // after the same step; between steps it stays where it is.
+            if (now == 0)
+                EXPECT_EQ(flight.start.shipPosition, ship->mainNode->getPosition()) << "wall frame " << wall;
+            else
+                ASSERT_EQ(flown[now - 1], pose()) << "step " << now << ", wall frame " << wall;
+            if (pose() == was)
+                ++framesStill;
+            if (wall == c.shown.first)
+            {
+                EXPECT_EQ(c.shown.second, listener->tape.status());
+            }
+        }
+        EXPECT_EQ(flown.size(), before) << "the whole flight flown";
+        const std::string what = c.what;
+        if (what == "4x")
+        {
+            EXPECT_GE(mostInAFrame, 3u) << "several steps a frame";
+        }
+        if (what == "1/4x" || what == "paused and resumed")
+        {
+            EXPECT_GE(framesStill, 10u) << "frames without a step";
+        }
+        EXPECT_EQ(what == "restarted" ? 2u : 0u, restarts);
+    }
+}
+
+TEST_F(FlightTapeTest, ThePadWatchesAReplayAsTheKeysDoAndItsWatchingButtonsAreNotRecorded)
+{
+    const PadLayout& layout = listener->pad.layout;
+    keyboard.press(OIS::KC_R);
+    EXPECT_TRUE(frame(0.02f));
+    for (int button : {layout.pauseButton, layout.restartButton, layout.cameraButton, layout.climbButton})
+        pad.press(button), pad.release(button);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(frame(0.02f));
+    keyboard.press(OIS::KC_R);
+    EXPECT_TRUE(frame(0.02f));
+    const FlightRecording flight = FlightFile::read("flight_1.flight");
+    std::vector<int> buttons;
+    for (const FlightRecording::Event& event : flight.events)
+        if (event.kind == FlightRecording::Event::PAD_DOWN || event.kind == FlightRecording::Event::PAD_UP)
+            buttons.push_back(event.code);
+    EXPECT_EQ((std::vector<int>{layout.climbButton, layout.climbButton}), buttons) << "only the shoulder flies";
+    EXPECT_EQ(CameraViews::View::COCKPIT, listener->views.current()) << "X is C";
+
+    // Button | what the replay does then.
+    listener->tape.replay(flight);
+    EXPECT_TRUE(frame(0.02f));
+    EXPECT_EQ(1u, listener->tape.framesFlown());
+    const auto push = [&](int button) {
+        pad.press(button);
+        pad.release(button);
+        EXPECT_TRUE(frame(0.02f));
+    };
+    push(layout.pauseButton);
+    EXPECT_TRUE(listener->tape.isPaused());
+    EXPECT_EQ(1u, listener->tape.framesFlown());
+    push(layout.pauseButton);
+    EXPECT_FALSE(listener->tape.isPaused());
+    EXPECT_EQ(2u, listener->tape.framesFlown());
+    push(layout.restartButton);
+    EXPECT_EQ(1u, listener->tape.framesFlown()) << "from the start again";
+    push(layout.climbButton);
+    EXPECT_EQ(0.5f, listener->tape.speed());
+    push(layout.sinkButton);
+    push(layout.sinkButton);
+    EXPECT_EQ(2.0f, listener->tape.speed());
+    EXPECT_FALSE(listener->pad.climbing) << "the shoulders watch; the file flies";
+    push(layout.cameraButton);
+    EXPECT_EQ(CameraViews::View::FLY_BY, listener->views.current());
+    EXPECT_EQ("Camera: fly-by", listener->cockpit.hud.note());
 }
