@@ -69,7 +69,9 @@ done
 
 echo "== A fast flight stops at the world's edge, its view the world's"
 e2e_workspace "flight-files"
-{ flight_start 100000; for i in $(seq 1 600); do echo "frame 60"; done; echo "end 600"; } >far.flight
+# Fifteen seconds at the fastest velocity a file may start with: 1.5
+# million units, beyond the edge.
+{ flight_start 100000; for i in $(seq 1 300); do echo "frame 0.05"; done; echo "end 300"; } >far.flight
 fly wine ./VorlanDemo.exe far.flight
 for i in $(seq 1 1200); do grep -qF "the replay has ended" Ogre.log && break; sleep 0.1; done
 grep -qF "the replay has ended" Ogre.log || fail "the replay did not end: $(grep -a 'Flight tape' Ogre.log)"
