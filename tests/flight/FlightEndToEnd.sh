@@ -187,15 +187,21 @@ xdotool keyup w; sleep 0.3
 xdotool key r
 wait_for_log "Flight tape: flight_1.flight holds" || fail "no flight written"
 stop_probe
-exact() { grep " tape $1 " flight.log | sed 's/.* exact //'; }
+exact() { grep " tape $1 " flight.log | sed -e 's/.* exact //' -e 's/ step [0-9]*$//'; }
 exact rec >recorded.txt
 [ "$(wc -l <recorded.txt)" -ge 30 ] || fail "only $(wc -l <recorded.txt) frames recorded"
 [ "$(sort -u recorded.txt | wc -l)" -ge 10 ] || fail "the ship hardly moved while recording"
 start_probe flight-replay flight_1.flight
 wait_for_log "the replay has ended" || wait_for_log "the replay has ended" || fail "the replay did not end"
 stop_probe
-exact replay >replayed.txt
-diff recorded.txt replayed.txt >/dev/null || { diff recorded.txt replayed.txt | head >&2; fail "the replay flew otherwise"; }
+# The wall clock decides how many steps a frame takes: each frame's ship is
+# where the recording had it after the same step.
+grep " tape replay " flight.log | sed 's/.* exact \(.*\) step \([0-9]*\)$/\2 \1/' | grep -v '^0 ' >replayed.txt
+[ -s replayed.txt ] || fail "no step replayed"
+awk 'NR == FNR { recorded[NR] = $0; next }
+     { step = $1; $1 = ""; sub(/^ /, ""); if (recorded[step] != $0) { print "step " step ": " $0; wrong = 1 } }
+     END { exit wrong }' recorded.txt replayed.txt >&2 || fail "the replay flew otherwise"
+[ "$(tail -n 1 replayed.txt | cut -d' ' -f1)" = "$(wc -l <recorded.txt)" ] || fail "the replay did not fly every step"
 
 echo "== The real program: Accept in the dialog, fly, Escape ends it with status 0"
 e2e_workspace flight-escape

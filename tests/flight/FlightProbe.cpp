@@ -2,8 +2,9 @@
 // writes one line per frame to standard output, so that a test driving it
 // with real input can follow the ship:
 //   frame <n> ship <x> <y> <z> nose <x> <y> <z> ground <y|none> jet <0|1>
-//         tape <idle|rec|replay> exact <x> <y> <z> <w> <qx> <qy> <qz>
-// the last the ship's position and orientation to the bit (hexadecimal).
+//         tape <idle|rec|replay> exact <x> <y> <z> <w> <qx> <qy> <qz> step <n>
+// the ship's position and orientation to the bit (hexadecimal), then the
+// steps of a replay flown so far (0 when none flies).
 // Given a flight file, it replays it, as the demo does.
 //   flight_probe [FLIGHT_FILE]
 #include "FlightDemoUnderTest.h"
@@ -33,11 +34,11 @@ namespace
             const Ogre::Quaternion turn = ship->mainNode->getOrientation();
             const Ogre::Vector3 nose = turn * Ogre::Vector3::UNIT_Z;
             std::printf("frame %d ship %.3f %.3f %.3f nose %.5f %.5f %.5f ground %s jet %d tape %s "
-                        "exact %a %a %a %a %a %a %a\n",
+                        "exact %a %a %a %a %a %a %a step %zu\n",
                         ++frames, at.x, at.y, at.z, nose.x, nose.y, nose.z, groundBelow(at).c_str(),
                         ship->jetParticles->getVisible() ? 1 : 0,
                         tape.isRecording() ? "rec" : tape.isReplaying() ? "replay" : "idle", at.x, at.y, at.z,
-                        turn.w, turn.x, turn.y, turn.z);
+                        turn.w, turn.x, turn.y, turn.z, tape.framesFlown());
             std::fflush(stdout);
             return true;
         }
