@@ -503,14 +503,26 @@ void FlightTape::goOnInNextFile()
 
 bool FlightTape::write()
 {
+    const bool saved = writeFile();
+    showStatus(saved ? "Saved " + written : Ogre::String("Flight not saved"));
+    noticeLeft = NOTICE_SECONDS;
+    return saved;
+}
+
+void FlightTape::writeFromOutside()
+{
+    if (mode == Mode::RECORDING)
+        writeFile();
+}
+
+bool FlightTape::writeFile()
+{
     mode = Mode::IDLE;
     try
     {
         written = FlightFile::writeNext(flight);
         logLine("Flight tape: " + written + " holds " + std::to_string(flight.frames.size()) + " frames, " +
                 minutesAndSeconds(flight.seconds(), true));
-        showStatus("Saved " + written);
-        noticeLeft = NOTICE_SECONDS;
         return true;
     }
     catch (const std::exception& error)
@@ -519,8 +531,6 @@ bool FlightTape::write()
         const Ogre::String what = Ogre::String("The flight could not be written: ") + error.what();
         std::cerr << what << std::endl;
         logLine(what);
-        showStatus("Flight not saved");
-        noticeLeft = NOTICE_SECONDS;
         return false;
     }
 }

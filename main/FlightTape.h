@@ -58,6 +58,9 @@ public:
     void replay(FlightRecording flight);                       // flies it from the next frame on
     void record();                                             // from the next frame on, as R does
     void stop();                                               // a recording is written, a replay let go
+    // A recording in progress written by another thread while the flight's
+    // is stuck: to its file and the log only, the display left alone.
+    void writeFromOutside();
 
     void pause();                                              // Space: a replay stops, or goes on
     void faster();                                             // ]: a replay's speed doubled, up to 4x
@@ -82,6 +85,7 @@ private:
     bool fits(std::size_t textLength) const;                   // a file of this text and its end line is readable
     void goOnInNextFile();                                     // writes the full file, records on in the next
     bool write();                                              // false: not written, and said so
+    bool writeFile();                                          // write() without the display's notice
     void showStatus(const Ogre::String& text);
     void showReplayStatus();
     bool watchKey(OIS::KeyCode key, bool pressed);              // a replay's Space, [, ], Backspace; acted on when pressed

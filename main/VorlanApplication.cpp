@@ -5,6 +5,7 @@
 #include "ChaseCamera.h"
 #include "ExampleLoadingBar.h"
 #include "FlightTuning.h"
+#include "FrameWatchdog.h"
 #include "JetSound.h"
 #include "Platform.h"
 #include "VorlanFlyCharacter.h"
@@ -116,6 +117,9 @@ void VorlanApplication::createFrameListener()
     listener->character = character;
     listener->cockpit.jetSound = jetSound;
     root->addFrameListener(listener);
+    // A frame that hangs ends the program: the recording is written first.
+    if (FrameWatchdog* watchdog = frameWatchdog())
+        watchdog->beforeEnding([listener] { listener->saveRecordingFromOutside(); });
 
     // Flight files name the terrain they were flown over: one flown over
     // another still replays, but need not fly as it did.

@@ -59,7 +59,27 @@ VorlanFrameListener::~VorlanFrameListener()
 {
 }
 
+namespace
+{
+    // How long a thread saving the recording from outside waits for a frame
+    // to let go of the tape: one that holds it longer is the one stuck.
+    const std::chrono::seconds LONGEST_WAIT_FOR_THE_TAPE(1);
+}
+
 bool VorlanFrameListener::frameStarted(const Ogre::FrameEvent& event)
+{
+    std::lock_guard<std::timed_mutex> holding(tapeInUse);
+    return flightFrame(event);
+}
+
+void VorlanFrameListener::saveRecordingFromOutside()
+{
+    std::unique_lock<std::timed_mutex> holding(tapeInUse, std::defer_lock);
+    if (holding.try_lock_for(LONGEST_WAIT_FOR_THE_TAPE))
+        tape.writeFromOutside();
+}
+
+bool VorlanFrameListener::flightFrame(const Ogre::FrameEvent& event)
 {
     // 1. A closed window has released the devices already. Extensions: a
     // request from outside to stop ends the flight as Escape does.

@@ -8,6 +8,8 @@
 #include "PadReading.h"
 #include "TapedFlight.h"
 
+#include <mutex>
+
 class ChaseCamera;
 class VorlanFlyCharacter;
 
@@ -44,6 +46,11 @@ public:
     OIS::JoyStickListener& padHandler() override   { return pad; }
     void showNote(const Ogre::String& text) override;            // on the heads-up display
 
+    // From another thread while this one is stuck in a frame (the frame
+    // watchdog's last words): a recording in progress is written, unless
+    // the flight's own work of the frame holds the tape.
+    void saveRecordingFromOutside();
+
     VorlanFlyCharacter*  character;    // the ship; not owned, set before the first frame
     ChaseCamera*         chaseCamera;  // the chase camera rig; not owned, may stay null
     Ogre::Vector3        velocity;     // units per second along the ship's axes: sum of the flight keys held
@@ -59,6 +66,9 @@ public:
 
 private:
     void flyStep(Ogre::Real seconds);  // steps 4 to 9 of a frame: move, lift, turn, camera, cockpit
+    bool flightFrame(const Ogre::FrameEvent& event);  // frameStarted's work, the tape held
+
+    std::timed_mutex     tapeInUse;    // held while a frame's flight work may use the tape
     void nextView();                   // C, or the pad's X
 
     // Each flight key's share of `velocity` and the jet speed it shows on press.

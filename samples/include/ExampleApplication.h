@@ -49,6 +49,10 @@ protected:
     Ogre::SceneManager* createSceneManager(Ogre::SceneTypeMask sceneType,
                                            const Ogre::String& instanceName);
 
+    // Ends the program on a frame that hangs, from setup to the render
+    // loop's end; null outside them.
+    FrameWatchdog* frameWatchdog() const { return watchdog.get(); }
+
     Ogre::Root*            root;               // the engine's root object; owned
     Ogre::Camera*          camera;             // the player camera "PlayerCam"
     Ogre::SceneManager*    sceneManager;       // holds the scene; owned by the root

@@ -40,6 +40,12 @@ FrameWatchdog::~FrameWatchdog()
     watcher.join();
 }
 
+void FrameWatchdog::beforeEnding(std::function<void()> action)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    lastWords = std::move(action);
+}
+
 FrameWatchdog::Drawing::Drawing()
 {
     if (running)
@@ -101,5 +107,16 @@ void FrameWatchdog::endHungProgram()
     std::fflush(stderr);
     const bool consoleHasIt = true;
     Ogre::LogManager::getSingleton().logMessage(text, Ogre::LML_CRITICAL, consoleHasIt);
+    if (lastWords)
+    {
+        try
+        {
+            lastWords();
+        }
+        catch (...)
+        {
+            // The program ends as it must, whatever could not be saved.
+        }
+    }
     windowSystem::endAtOnce(HUNG_STATUS);
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -31,6 +32,12 @@ public:
 
     FrameWatchdog(const FrameWatchdog&) = delete;
     FrameWatchdog& operator=(const FrameWatchdog&) = delete;
+
+    // What the watching thread does last, after its line and before the
+    // process ends: saving what must not be lost (a flight being recorded).
+    // It runs beside the stuck thread, so it takes its own locks and gives
+    // up on what that thread may hold.
+    void beforeEnding(std::function<void()> lastWords);
 
     // A frame drawn outside the engine's loop, watched while this lives by
     // the watchdog there is, if any.
@@ -63,6 +70,7 @@ private:
     int                        drawing = 0;        // frames begun and not ended (one inside another)
     Clock::time_point          since;              // when the outermost of them began
     bool                       stopping = false;   // the thread is to end
+    std::function<void()>      lastWords;          // run before the process ends; may be empty
     std::thread                watcher;            // runs watch()
 };
 

@@ -4,7 +4,8 @@
 # last file read on standard error and in Ogre.log, status 1 and no
 # signal. What waits for the user outside the render loop is no hung
 # frame: the dialog before the flight and the error box after it may stay
-# open for longer than the bound.
+# open for longer than the bound. A flight being recorded is written
+# before the program ends.
 source "$VORLAN_HARNESS_DIR/e2e.sh"
 source "$(dirname "$0")/reliability.sh"
 
@@ -23,9 +24,28 @@ slow_sky() {
   grep -q 65535 media/general/sky.frag || fail "the sky's shader was not slowed down"
 }
 
+# The jet's particles drawn by such a program: the jet shows only while
+# W is held, long after the start.
+slow_jet() {
+  local steps="" loops="" i
+  for i in $(seq 64); do steps+="c = fract(c * 1.0001 + 0.1); "; done
+  for i in $(seq 8); do loops+="for (int i = 0; i < 65535; ++i) { $steps} "; done
+  printf '#version 120\nattribute vec4 vertex;\nuniform mat4 worldViewProj;\nvoid main() { gl_Position = worldViewProj * vertex; }\n' \
+    >media/ship/slow_jet.vert
+  printf '#version 120\nvoid main() { vec4 c = vec4(0.5); %s gl_FragColor = c; }\n' "$loops" >media/ship/slow_jet.frag
+  own media/ship/vorlan.material
+  { printf 'vertex_program SlowJet/Vertex glsl\n{\n    source slow_jet.vert\n'
+    printf '    default_params { param_named_auto worldViewProj worldviewproj_matrix }\n}\n'
+    printf 'fragment_program SlowJet/Fragment glsl\n{\n    source slow_jet.frag\n}\n'
+    sed 's/diffuse     vertexcolour/diffuse vertexcolour\n vertex_program_ref SlowJet\/Vertex {}\n fragment_program_ref SlowJet\/Fragment {}/' \
+      "$VORLAN_RUN_DIR/media/ship/vorlan.material"
+  } >media/ship/vorlan.material
+  grep -q "fragment_program_ref SlowJet" media/ship/vorlan.material || fail "the jet's material was not changed"
+}
+
 limit_memory
 
-echo "== A sky shader that needs minutes a pixel: ended after the bound, status 1, one line"
+echo "== A sky shader that needs minutes a frame: ended after the bound, status 1, one line"
 e2e_workspace "hung-frame"
 slow_sky
 start_program
@@ -40,6 +60,24 @@ took=$((SECONDS - accepted_at))
 grep -q "$HUNG_LINE.*The last file read was media/" err.txt || fail "the last file read is not named: $(grep "$HUNG_LINE" err.txt)"
 grep -qaF "$ERROR_CAPTION" err.txt && fail "an error box for a hung frame, which cannot be drawn"
 no_sanitizer_report err.txt
+cd "$VORLAN_TEST_WORK_DIR" && rm -rf "hung-frame-$$"
+
+echo "== A frame that hangs while a flight is recorded: the flight is written before the end"
+e2e_workspace "hung-frame"
+slow_jet
+start_program
+answer_dialog accept
+wait_flying 180
+xdotool key r
+for i in $(seq 1 50); do grep -qF "Flight tape: recording" Ogre.log && break; sleep 0.2; done
+grep -qF "Flight tape: recording" Ogre.log || fail "R did not start a recording: $(tail -n 3 Ogre.log)"
+sleep 1
+xdotool keydown w
+expect_exit 1 "a hung frame while recording" $((BOUND + MARGIN))
+xdotool keyup w
+[ "$(grep -c "$HUNG_LINE" err.txt)" -eq 1 ] || fail "not one line on standard error: $(tail -n 5 err.txt)"
+grep -q "^end [1-9]" flight_1.flight || fail "the recording was lost: $(ls; tail -n 3 Ogre.log)"
+grep -q "^key+ 17" flight_1.flight || fail "W's press is not in flight_1.flight"
 cd "$VORLAN_TEST_WORK_DIR" && rm -rf "hung-frame-$$"
 
 echo "== The dialog left open for longer than the bound: a long start, no hung frame"
