@@ -1,6 +1,7 @@
 #include "FlightTape.h"
 
 #include "InputLimits.h"
+#include "platform/WindowSystem.h"
 
 #include <OgreLogManager.h>
 #include <Overlay/OgreOverlayElement.h>
@@ -243,6 +244,7 @@ void FlightTape::frame(Ogre::Real seconds)
     // A replay flown to its end leaves this frame to the user.
     if (nextFrame == flight.frames.size())
     {
+        logEnd();
         stop();
         return;
     }
@@ -465,6 +467,17 @@ void FlightTape::feed(const Event& event)
     }
 }
 
+// Where the replay left the ship: the same on every platform for the same
+// file, which is how two builds are seen to fly alike.
+void FlightTape::logEnd()
+{
+    const Ogre::Vector3 at = controls.snapshot().shipPosition;
+    char line[128];
+    std::snprintf(line, sizeof line, "Flight tape: the replay ended with the ship at (%.4f, %.4f, %.4f)",
+                  at.x, at.y, at.z);
+    logLine(line);
+}
+
 void FlightTape::note(Event::Kind kind, int code, int x, int y, int buttons)
 {
     // Once the file is full, the frame's events are left to the next file's
@@ -504,6 +517,8 @@ void FlightTape::goOnInNextFile()
 bool FlightTape::write()
 {
     const bool saved = writeFile();
+    if (saved)
+        windowSystem::offerSavedFile(written);
     showStatus(saved ? "Saved " + written : Ogre::String("Flight not saved"));
     noticeLeft = NOTICE_SECONDS;
     return saved;

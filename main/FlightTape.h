@@ -81,6 +81,7 @@ private:
     enum class Mode { IDLE, ARMED, RECORDING, REPLAYING };
     void begin();                                              // notes the snapshot a recording starts from
     void feed(const FlightRecording::Event& event);            // to the handler that would have had it
+    void logEnd();                                             // the ship's position as a replay ends
     void note(FlightRecording::Event::Kind kind, int code, int x, int y, int buttons);
     bool fits(std::size_t textLength) const;                   // a file of this text and its end line is readable
     void goOnInNextFile();                                     // writes the full file, records on in the next

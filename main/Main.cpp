@@ -82,7 +82,7 @@ int runDemo(const std::vector<std::string>& arguments)
         // A flight file is read whole before anything starts, so that a bad
         // one is refused at once.
         if (!arguments.empty())
-            app->replayOnStart(FlightFile::read(arguments[0]), arguments[0]);
+            app->replay(FlightFile::read(arguments[0]), arguments[0]);
         app->go();
     }
     catch (...)
@@ -90,6 +90,22 @@ int runDemo(const std::vector<std::string>& arguments)
         return reportFailure(std::current_exception());
     }
     return 0;
+}
+
+bool replayFlight(const std::string& fileName)
+{
+    if (!running)
+        return true;
+    try
+    {
+        running->replay(FlightFile::read(fileName), fileName);
+        return true;
+    }
+    catch (...)
+    {
+        reportFailure(std::current_exception());
+        return false;
+    }
 }
 
 int reportFailure(std::exception_ptr error)

@@ -41,10 +41,31 @@ VorlanApplication::~VorlanApplication()
     delete chaseCamera;
 }
 
-void VorlanApplication::replayOnStart(FlightRecording flight, const Ogre::String& fileName)
+void VorlanApplication::replay(FlightRecording flight, const Ogre::String& fileName)
 {
-    replay = std::make_unique<FlightRecording>(std::move(flight));
-    replayFile = fileName;
+    if (frameListener)
+    {
+        startReplay(std::move(flight), fileName);
+        return;
+    }
+    replayOnStart = std::make_unique<FlightRecording>(std::move(flight));
+    replayOnStartFile = fileName;
+}
+
+// Flight files name the terrain they were flown over: one flown over
+// another still replays, but need not fly as it did.
+void VorlanApplication::startReplay(FlightRecording flight, const Ogre::String& fileName)
+{
+    VorlanFrameListener* listener = static_cast<VorlanFrameListener*>(frameListener);
+    if (flight.terrain != listener->tape.terrain)
+    {
+        const Ogre::String warning = "Warning: " + fileName + " was recorded over another terrain (" +
+                                     flight.terrain + ", this one is " + listener->tape.terrain +
+                                     "): the ship may not fly as it did";
+        Ogre::LogManager::getSingleton().logMessage(warning, Ogre::LML_CRITICAL, true);   // standard error once, below
+        std::cerr << warning << std::endl;
+    }
+    listener->tape.replay(std::move(flight));
 }
 
 void VorlanApplication::chooseSceneManager()
@@ -121,21 +142,11 @@ void VorlanApplication::createFrameListener()
     if (FrameWatchdog* watchdog = frameWatchdog())
         watchdog->beforeEnding([listener] { listener->saveRecordingFromOutside(); });
 
-    // Flight files name the terrain they were flown over: one flown over
-    // another still replays, but need not fly as it did.
     listener->tape.terrain = FlightFile::terrainIdentity(TERRAIN_DESCRIPTION);
-    if (replay)
+    if (replayOnStart)
     {
-        if (replay->terrain != listener->tape.terrain)
-        {
-            const Ogre::String warning = "Warning: " + replayFile + " was recorded over another terrain (" +
-                                         replay->terrain + ", this one is " + listener->tape.terrain +
-                                         "): the ship may not fly as it did";
-            Ogre::LogManager::getSingleton().logMessage(warning, Ogre::LML_CRITICAL, true);   // standard error once, below
-            std::cerr << warning << std::endl;
-        }
-        listener->tape.replay(std::move(*replay));
-        replay.reset();
+        startReplay(std::move(*replayOnStart), replayOnStartFile);
+        replayOnStart.reset();
     }
 
     // The demo starts with the statistics hidden.

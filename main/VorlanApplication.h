@@ -29,8 +29,9 @@ public:
     VorlanApplication();                     // the process keeps one heap from now on
     ~VorlanApplication() override;           // releases the rig, the ship and the bar
 
-    // The flight flies `flight`, read from `fileName`, from its first frame.
-    void replayOnStart(FlightRecording flight, const Ogre::String& fileName);
+    // The flight flies `flight`, read from `fileName`: from its first frame
+    // when handed over before the start, else from the next frame on.
+    void replay(FlightRecording flight, const Ogre::String& fileName);
 
 protected:
     void chooseSceneManager() override;      // the terrain scene manager; starts preparing the terrain
@@ -43,11 +44,12 @@ protected:
     VorlanFlyCharacter*  character = nullptr;    // the player's ship "Vorlan_fly"
     ExampleLoadingBar*   loadingBar = nullptr;   // shown while resources and terrain load
     JetSound*            jetSound = nullptr;     // the ship's engine, heard from the camera
-    std::unique_ptr<FlightRecording> replay;     // a flight file to fly, or null
-    Ogre::String         replayFile;             // its name
+    std::unique_ptr<FlightRecording> replayOnStart;  // a flight file to fly from the start, or null
+    Ogre::String         replayOnStartFile;      // its name
 
 private:
     void startPreparingTerrain();            // on a helper thread, while the resources load
+    void startReplay(FlightRecording flight, const Ogre::String& fileName);  // by the flight controls' tape
 };
 
 #endif

@@ -55,6 +55,11 @@ namespace platform
 // a flight file to replay.
 int runDemo(const std::vector<std::string>& arguments);
 
+// Replays a flight file in the running demo from its next frame (a file
+// opened while it flies). A file that cannot be read gets the box, as at
+// start-up; false then.
+bool replayFlight(const std::string& fileName);
+
 // Shows what went wrong in the box (the caption and text runDemo uses);
 // the exit code of the failed run.
 int reportFailure(std::exception_ptr error);

@@ -91,7 +91,7 @@ int main(int argc, char** argv)
     try
     {
         if (argc > 1)
-            demo.replayOnStart(FlightFile::read(argv[1]), argv[1]);
+            demo.replay(FlightFile::read(argv[1]), argv[1]);
         demo.go();
     }
     catch (const Ogre::Exception& e)

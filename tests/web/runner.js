@@ -10,10 +10,16 @@ const puppeteer = require('puppeteer-core');
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
 
 // Serves `folder` on a free port; `replace` maps a file name to other
-// bytes for one case.
-function serve(folder, replace) {
+// bytes for one case, `extra` a name to the bytes of a file served beside
+// the page's.
+function serve(folder, replace, extra) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(request.url.split('?')[0]).replace(/^\/$/, '/index.html');
+    if (extra && Object.prototype.hasOwnProperty.call(extra, name.slice(1))) {
+      response.writeHead(200, {'Content-Type': 'application/octet-stream'});
+      response.end(extra[name.slice(1)]);
+      return;
+    }
     const file = path.join(folder, path.normalize(name));
     if (!file.startsWith(path.resolve(folder)) || !fs.existsSync(file)) {
       response.writeHead(404);

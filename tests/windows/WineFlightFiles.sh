@@ -5,7 +5,7 @@
 # stops it at the edge, the view still the world's; a leftover folder
 # where a fixed temporary name would be does not stop a recording; Ctrl+C
 # in the console window while recording ends the flight as Escape does,
-# the flight written. (Wine closes the console window without telling the
+# the flight written; a flight recorded on Linux ends where Linux ends it. (Wine closes the console window without telling the
 # program, and ends it with its console: the close's handler is Windows'.)
 source "$VORLAN_E2E_HELPERS"
 source "$VORLAN_RELIABILITY_HELPERS"
@@ -111,5 +111,27 @@ xdotool windowactivate --sync "$terminal" key ctrl+c
 expect_exit 0 "Ctrl+C in the console" $WINE_EXIT_LIMIT
 grep -qF "Stopped by Ctrl+C: the flight ends as with Escape" Ogre.log || fail "no line in Ogre.log: $(tail -n 5 Ogre.log)"
 grep -q "^end [1-9]" flight_1.flight || fail "the flight was not written whole: $(ls)"
+
+# Where a replay left the ship, from an Ogre.log (Windows' line ends): "X Y Z".
+replay_end() {
+  tr -d '\r' <"$1" | sed -n 's/.*the replay ended with the ship at (\(.*\), \(.*\), \(.*\))$/\1 \2 \3/p' | tail -n 1
+}
+
+echo "== A flight recorded on Linux replays under wine to where Linux ends it"
+e2e_workspace "flight-files"
+# Take-off and the start of the climbing turn of the benchmark's flight.
+awk -v frames=480 '/^end /{exit} /^frame /{if (++n > frames) exit} {print} END{print "end " frames}' \
+  "$VORLAN_BENCHMARK_FLIGHT" >linux.flight
+linux_end=$("$VORLAN_NATIVE_BENCHMARK" linux.flight 2>/dev/null | sed -n 's/.*"ship_end": \[\([^]]*\)\].*/\1/p' | tr -d ,)
+[ -n "$linux_end" ] || fail "the Linux benchmark gave no end for linux.flight"
+fly wine ./VorlanDemo.exe linux.flight
+for i in $(seq 1 1800); do [ -n "$(replay_end Ogre.log)" ] && break; sleep 0.1; done
+wine_end=$(replay_end Ogre.log)
+press_until_gone "$window" Escape
+expect_clean_exit "Escape after the replay" $WINE_EXIT_LIMIT
+[ -n "$wine_end" ] || fail "no end line in Ogre.log: $(grep -a 'Flight tape' Ogre.log)"
+awk -v a="$linux_end" -v b="$wine_end" 'BEGIN { split(a, x, " "); split(b, y, " ");
+  for (i = 1; i <= 3; ++i) { d = x[i] - y[i]; if (d < 0) d = -d; if (d > 0.01) exit 1 } }' \
+  || fail "the ship ends at ($wine_end) under wine, at ($linux_end) on Linux"
 
 echo "flight files under wine: all cases passed"

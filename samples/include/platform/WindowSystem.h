@@ -42,7 +42,7 @@ namespace windowSystem
     // drawn, and this never returns (the page lives until it is closed).
     void runRenderLoop(Ogre::Root& root);
 
-    // Hands a file the program saved (a screenshot) to the user: nothing on
+    // Hands a file the program saved (a screenshot, a flight) to the user: nothing on
     // the desktop, where it is in the current directory; in a browser, whose
     // files vanish with the page, a download.
     void offerSavedFile(const std::string& fileName);

@@ -118,7 +118,7 @@ void windowSystem::offerSavedFile(const std::string& fileName)
     EM_ASM({
         var name = UTF8ToString($0);
         var link = document.createElement('a');
-        link.href = URL.createObjectURL(new Blob([FS.readFile(name)], {type: 'image/png'}));
+        link.href = URL.createObjectURL(new Blob([FS.readFile(name)], {type: 'application/octet-stream'}));
         link.download = name;
         document.body.appendChild(link);
         link.click();
