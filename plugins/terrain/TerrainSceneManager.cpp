@@ -52,6 +52,8 @@ TerrainSceneManager::TerrainSceneManager(const Ogre::String& instanceName, Terra
     Ogre::RenderQueueGroup* terrainQueue = getRenderQueue()->getQueueGroup(getWorldGeometryRenderQueue());
     terrainQueue->resetOrganisationModes();
     terrainQueue->addOrganisationMode(Ogre::QueuedRenderableCollection::OM_SORT_ASCENDING);
+
+    getRenderQueue()->setRenderableListener(&horizon);
 }
 
 TerrainSceneManager::~TerrainSceneManager()
@@ -221,6 +223,7 @@ void TerrainSceneManager::runPhase(const Phase& phase)
 
 void TerrainSceneManager::releaseTerrain()
 {
+    horizon.forget();
     if (terrain)
     {
         shading.unbind(terrain);
@@ -296,19 +299,40 @@ Ogre::RaySceneQuery* TerrainSceneManager::createRayQuery(const Ogre::Ray& ray, O
     return query;
 }
 
+void TerrainSceneManager::_findVisibleObjects(Ogre::Camera* camera, Ogre::VisibleObjectsBoundsInfo* bounds,
+                                              bool onlyShadowCasters)
+{
+    horizon.update(onlyShadowCasters ? nullptr : terrain, *camera);
+    Ogre::OctreeSceneManager::_findVisibleObjects(camera, bounds, onlyShadowCasters);
+}
+
+bool TerrainSceneManager::setOption(const Ogre::String& key, const void* value)
+{
+    if (key == "HorizonCulling")
+    {
+        horizon.setEnabled(*static_cast<const bool*>(value));
+        return true;
+    }
+    return Ogre::OctreeSceneManager::setOption(key, value);
+}
+
 bool TerrainSceneManager::getOption(const Ogre::String& key, void* value)
 {
     if (key == "Terrain")
-    {
         *static_cast<Ogre::Terrain**>(value) = terrain;
-        return true;
-    }
-    return Ogre::OctreeSceneManager::getOption(key, value);
+    else if (key == "HorizonCulling")
+        *static_cast<bool*>(value) = horizon.isEnabled();
+    else if (key == "HiddenTiles")
+        *static_cast<size_t*>(value) = horizon.hiddenCount();
+    else
+        return Ogre::OctreeSceneManager::getOption(key, value);
+    return true;
 }
 
 bool TerrainSceneManager::getOptionKeys(Ogre::StringVector& keys)
 {
     Ogre::OctreeSceneManager::getOptionKeys(keys);
-    keys.push_back("Terrain");
+    for (const char* key : {"Terrain", "HorizonCulling", "HiddenTiles"})
+        keys.push_back(key);
     return true;
 }

@@ -1,6 +1,8 @@
 #ifndef TERRAIN_SCENE_MANAGER_H
 #define TERRAIN_SCENE_MANAGER_H
 
+#include "TerrainHorizon.h"
+
 #include <OgreOctreeSceneManager.h>
 #include <OgreSceneQuery.h>
 
@@ -45,9 +47,17 @@ public:
 
     Ogre::RaySceneQuery* createRayQuery(const Ogre::Ray& ray, Ogre::uint32 mask) override;
 
-    // Besides the Octree options: "Terrain" (Ogre::Terrain**), null when none.
+    // Besides the Octree options: "Terrain" (Ogre::Terrain**, read only),
+    // null when none; "HorizonCulling" (bool), whether tiles that nearer
+    // ground hides are left out, on by default; "HiddenTiles" (size_t, read
+    // only), how many the last camera's frame left out.
+    bool setOption(const Ogre::String& key, const void* value) override;
     bool getOption(const Ogre::String& key, void* value) override;
     bool getOptionKeys(Ogre::StringVector& keys) override;
+
+    // Hides the tiles behind nearer ground, then finds what else is seen.
+    void _findVisibleObjects(Ogre::Camera* camera, Ogre::VisibleObjectsBoundsInfo* bounds,
+                             bool onlyShadowCasters) override;
 
     // Where the ray first meets the terrain, if it does.
     std::pair<bool, Ogre::Vector3> intersectTerrain(const Ogre::Ray& ray) const;
@@ -72,6 +82,7 @@ private:
     Ogre::Terrain*   terrain;          // the world geometry; owned; null when none
     Ogre::Real       terrainHalfSize;  // half the terrain's edge in world units
     Loaders          loaders;          // fill the terrain's textures; owned
+    TerrainHorizon   horizon;          // keeps hidden tiles out of the render queue
     std::unique_ptr<TerrainPreparation>
                      preparation;      // the next terrain, while it is prepared; null when none
 

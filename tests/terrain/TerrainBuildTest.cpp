@@ -441,13 +441,6 @@ struct ViewSummary
     size_t skyPixels = 0;
 };
 
-Ogre::Image grab(Ogre::RenderWindow* window)
-{
-    Ogre::Image shot(Ogre::PF_BYTE_RGB, window->getWidth(), window->getHeight());
-    window->copyContentsToMemory(shot.getPixelBox(), shot.getPixelBox());
-    return shot;
-}
-
 ViewSummary summarise(const Ogre::Image& shot)
 {
     ViewSummary view;
@@ -484,7 +477,7 @@ TEST_F(TerrainBuild, TerrainSeenFromAboveFillsTheView)
     Ogre::RenderWindow* window = TerrainEngine::app().window;
     window->getViewport(0)->setBackgroundColour(Ogre::ColourValue(0, 0, 1));
     TerrainEngine::app().renderFrames(2);
-    Ogre::Image shot = grab(window);
+    Ogre::Image shot = TerrainEngine::screenshot();
     shot.save("terrain_above.png");
 
     // The middle half of the picture is all ground, lit and not one flat colour.
@@ -506,7 +499,7 @@ TEST_F(TerrainBuild, TerrainSeenFromAboveFillsTheView)
     // The scene's lamp lights it.
     lamp->setVisible(false);
     TerrainEngine::app().renderFrames(2);
-    EXPECT_LT(summarise(grab(window)).mean, lit.mean * 0.8);
+    EXPECT_LT(summarise(TerrainEngine::screenshot()).mean, lit.mean * 0.8);
 
     // The textures, reloaded after the build let their images go, read
     // their files again: the same picture.
@@ -515,7 +508,7 @@ TEST_F(TerrainBuild, TerrainSeenFromAboveFillsTheView)
     for (unsigned short unit : {0, 1})
         pass->getTextureUnitState(unit)->_getTexturePtr()->reload();
     TerrainEngine::app().renderFrames(2);
-    const ViewSummary reloaded = summarise(grab(window));
+    const ViewSummary reloaded = summarise(TerrainEngine::screenshot());
     EXPECT_NEAR(lit.mean, reloaded.mean, 1e-3);
     EXPECT_NEAR(lit.spread, reloaded.spread, 1e-3);
 
@@ -532,13 +525,13 @@ TEST_F(TerrainBuild, TerrainSeenFromAboveFillsTheView)
     Ogre::ResourceGroupManager::getSingleton().addResourceLocation(folder, "FileSystem", "TerrainUnlit");
     scene->setWorldGeometry("unlit-plain.cfg");
     TerrainEngine::app().renderFrames(2);
-    const ViewSummary plain = summarise(grab(window));
+    const ViewSummary plain = summarise(TerrainEngine::screenshot());
     lamp->setVisible(false);
     TerrainEngine::app().renderFrames(2);
-    EXPECT_NEAR(plain.mean, summarise(grab(window)).mean, 1e-3);
+    EXPECT_NEAR(plain.mean, summarise(TerrainEngine::screenshot()).mean, 1e-3);
     scene->setWorldGeometry("unlit.cfg");
     TerrainEngine::app().renderFrames(2);
-    EXPECT_GT(summarise(grab(window)).mean, plain.mean * 1.5);
+    EXPECT_GT(summarise(TerrainEngine::screenshot()).mean, plain.mean * 1.5);
 }
 }
 
@@ -738,7 +731,7 @@ TEST_F(TerrainBuild, BigTerrainsAreDrawnAndBoundedByTheirOwnHeights)
     window->getViewport(0)->setBackgroundColour(Ogre::ColourValue(0, 0, 1));
     auto skyPixels = [&] {
         TerrainEngine::app().renderFrames(2);
-        const Ogre::Image shot = grab(window);
+        const Ogre::Image shot = TerrainEngine::screenshot();
         size_t sky = 0;
         for (Ogre::uint32 y = 0; y < shot.getHeight(); ++y)
             for (Ogre::uint32 x = 0; x < shot.getWidth(); ++x)

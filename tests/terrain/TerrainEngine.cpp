@@ -55,6 +55,14 @@ std::string TerrainEngine::fixture(const std::string& name)
     return fixtureFolder + "/" + name;
 }
 
+Ogre::Image TerrainEngine::screenshot()
+{
+    Ogre::RenderWindow* window = app().window;
+    Ogre::Image shot(Ogre::PF_BYTE_RGB, window->getWidth(), window->getHeight());
+    window->copyContentsToMemory(shot.getPixelBox(), shot.getPixelBox());
+    return shot;
+}
+
 std::unique_ptr<TestApplication> TerrainEngine::makeApplication()
 {
     auto application = std::make_unique<TerrainApplication>();

@@ -5,7 +5,11 @@
 
 #include <string>
 
-namespace Ogre { class Terrain; }
+namespace Ogre
+{
+class Image;
+class Terrain;
+}
 
 // The test program's engine: the window from the saved render settings and
 // the scene manager the demo asks for, ST_EXTERIOR_CLOSE, which
@@ -19,6 +23,7 @@ public:
     static Ogre::SceneManager*  scene();
     static Ogre::Terrain*       terrain();     // the scene's terrain; null when none
     static std::string          fixture(const std::string& name);  // path of a fixture file
+    static Ogre::Image          screenshot();  // the window's last frame
 
 protected:
     std::unique_ptr<TestApplication> makeApplication() override;
