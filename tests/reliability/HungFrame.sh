@@ -13,26 +13,28 @@ BOUND=30          # seconds a frame may take
 MARGIN=60         # seconds beyond it for the watchdog's look and the exit
 HUNG_LINE="A frame has taken more than $BOUND s: the program ends"
 
-# The sky's shader compiles, but a frame of it needs minutes. A software
-# renderer may end any one loop after 65535 steps, so the work is in the
-# steps: every step of each of several loops does a long run of arithmetic.
-slow_sky() {
-  local step="c = fract(c * 1.0001 + 0.1);" steps="" loops="" i
-  for i in $(seq 64); do steps+="$step "; done
+# GLSL statements that take minutes a pixel. A software renderer may end
+# any one loop after 65535 steps, so the work is in the steps: every step
+# of each of several loops does a long run of arithmetic on `c`.
+slow_loops() {
+  local steps="" loops="" i
+  for i in $(seq 64); do steps+="c = fract(c * 1.0001 + 0.1); "; done
   for i in $(seq 8); do loops+="for (int i = 0; i < 65535; ++i) { $steps} "; done
-  edit media/general/sky.frag "s/gl_FragColor = textureCube(faces, direction);/vec4 c = textureCube(faces, direction); $loops gl_FragColor = c;/"
+  printf '%s' "$loops"
+}
+
+# The sky's shader compiles, but a frame of it needs minutes.
+slow_sky() {
+  edit media/general/sky.frag "s/gl_FragColor = textureCube(faces, direction);/vec4 c = textureCube(faces, direction); $(slow_loops) gl_FragColor = c;/"
   grep -q 65535 media/general/sky.frag || fail "the sky's shader was not slowed down"
 }
 
 # The jet's particles drawn by such a program: the jet shows only while
 # W is held, long after the start.
 slow_jet() {
-  local steps="" loops="" i
-  for i in $(seq 64); do steps+="c = fract(c * 1.0001 + 0.1); "; done
-  for i in $(seq 8); do loops+="for (int i = 0; i < 65535; ++i) { $steps} "; done
   printf '#version 120\nattribute vec4 vertex;\nuniform mat4 worldViewProj;\nvoid main() { gl_Position = worldViewProj * vertex; }\n' \
     >media/ship/slow_jet.vert
-  printf '#version 120\nvoid main() { vec4 c = vec4(0.5); %s gl_FragColor = c; }\n' "$loops" >media/ship/slow_jet.frag
+  printf '#version 120\nvoid main() { vec4 c = vec4(0.5); %s gl_FragColor = c; }\n' "$(slow_loops)" >media/ship/slow_jet.frag
   own media/ship/vorlan.material
   { printf 'vertex_program SlowJet/Vertex glsl\n{\n    source slow_jet.vert\n'
     printf '    default_params { param_named_auto worldViewProj worldviewproj_matrix }\n}\n'
