@@ -117,9 +117,7 @@ void TerrainHorizon::update(Ogre::Terrain* terrain, const Ogre::Camera& camera)
     for (const Tile& tile : tiles)
         for (Patch patch : patchesOf(tile, *terrain))
         {
-            const float farX = std::max(std::abs(eyeX - patch.ground.minX), std::abs(eyeX - patch.ground.maxX));
-            const float farZ = std::max(std::abs(eyeZ - patch.ground.minZ), std::abs(eyeZ - patch.ground.maxZ));
-            patch.farthest = std::hypot(farX, farZ);
+            patch.farthest = farthestOf(patch.ground);
             patches.push_back(patch);
         }
 
@@ -158,10 +156,8 @@ void TerrainHorizon::collectDrawn(Ogre::TerrainQuadTreeNode* node, const Ogre::V
         const Ground& g = tile.ground;
         const float nearX = std::max({g.minX - eyeX, 0.f, eyeX - g.maxX});
         const float nearZ = std::max({g.minZ - eyeZ, 0.f, eyeZ - g.maxZ});
-        const float farX = std::max(std::abs(eyeX - g.minX), std::abs(eyeX - g.maxX));
-        const float farZ = std::max(std::abs(eyeZ - g.minZ), std::abs(eyeZ - g.maxZ));
         tile.nearest = std::hypot(nearX, nearZ);
-        tile.farthest = std::hypot(farX, farZ);
+        tile.farthest = farthestOf(g);
         tiles.push_back(tile);
         return;
     }
@@ -324,6 +320,12 @@ bool TerrainHorizon::directions(const Ground& g, long& first, long& last) const
     first = static_cast<long>(std::floor((towards + lowest + PI) * perBin));
     last = static_cast<long>(std::floor((towards + highest + PI) * perBin));
     return true;
+}
+
+float TerrainHorizon::farthestOf(const Ground& g) const
+{
+    return std::hypot(std::max(std::abs(eyeX - g.minX), std::abs(eyeX - g.maxX)),
+                      std::max(std::abs(eyeZ - g.minZ), std::abs(eyeZ - g.maxZ)));
 }
 
 TerrainHorizon::Ray2 TerrainHorizon::binEdge(long bin)

@@ -82,6 +82,7 @@ private:
     void   raiseHorizon(const Patch& patch);
     bool   underHorizon(const Tile& tile) const;
     bool   directions(const Ground& ground, long& first, long& last) const;
+    float  farthestOf(const Ground& ground) const;          // across the ground, from the camera's
     static Ray2 binEdge(long bin);
 
     bool                                    enabled = true;
