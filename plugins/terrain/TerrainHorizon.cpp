@@ -98,6 +98,8 @@ void TerrainHorizon::update(Ogre::Terrain* terrain, const Ogre::Camera& camera)
         return;
 
     const Ogre::Vector3 eye = camera.getDerivedPosition();
+    if (!std::isfinite(eye.x) || !std::isfinite(eye.y) || !std::isfinite(eye.z))
+        return;
     eyeX = eye.x;
     eyeY = eye.y;
     eyeZ = eye.z;
