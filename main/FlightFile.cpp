@@ -6,6 +6,7 @@
 
 #include <OgreConfigFile.h>
 #include <OgreException.h>
+#include <OgreLogManager.h>
 #include <OgreResourceGroupManager.h>
 
 #include <OIS.h>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -492,4 +494,49 @@ Ogre::String FlightFile::terrainIdentity(const Ogre::String& description)
     char text[24];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(sum));
     return text;
+}
+
+void FlightFile::warnIfOtherTerrain(const FlightRecording& flight, const Ogre::String& fileName,
+                                    const Ogre::String& terrainHere)
+{
+    if (flight.terrain == terrainHere)
+        return;
+    const Ogre::String warning = "Warning: " + fileName + " was recorded over another terrain (" + flight.terrain +
+                                 ", this one is " + terrainHere + "): the ship may not fly as it did";
+    Ogre::LogManager::getSingleton().logMessage(warning, Ogre::LML_CRITICAL, true);   // standard error once, below
+    std::cerr << warning << std::endl;
+}
+
+Ogre::String FlightFile::newest(const std::vector<Ogre::String>& folders)
+{
+    // Of two written in the same tick, the one numbered later: flight_10
+    // after flight_9.
+    const auto later = [](const fs::path& a, fs::file_time_type aTime, const fs::path& b, fs::file_time_type bTime) {
+        const std::string aName = a.filename().string(), bName = b.filename().string();
+        if (aTime != bTime)
+            return aTime > bTime;
+        return aName.size() != bName.size() ? aName.size() > bName.size() : aName > bName;
+    };
+    fs::path found;
+    fs::file_time_type foundTime;
+    for (const Ogre::String& folder : folders)
+    {
+        std::error_code error;
+        for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        {
+            std::error_code unreadable;
+            if (entry->path().extension() != ".flight" || !entry->is_regular_file(unreadable))
+                continue;
+            const fs::file_time_type written = entry->last_write_time(unreadable);
+            if (unreadable)
+                continue;
+            const fs::path name = folder == "." ? entry->path().filename() : entry->path();
+            if (found.empty() || later(name, written, found, foundTime))
+            {
+                found = name;
+                foundTime = written;
+            }
+        }
+    }
+    return found.generic_string();
 }

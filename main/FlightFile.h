@@ -79,6 +79,15 @@ namespace FlightFile
     // An identity of the terrain: a hash of its description and its
     // heightmap, read from the resource groups.
     Ogre::String terrainIdentity(const Ogre::String& description);
+
+    // A flight recorded over another terrain than `terrainHere` still flies,
+    // but need not fly as it did: a warning in the log and on standard error.
+    void warnIfOtherTerrain(const FlightRecording& flight, const Ogre::String& fileName,
+                            const Ogre::String& terrainHere);
+
+    // The flight file (a regular file named "*.flight") last written in
+    // these folders, as "FOLDER/NAME" ("NAME" for "."); empty when there is none.
+    Ogre::String newest(const std::vector<Ogre::String>& folders);
 }
 
 #endif

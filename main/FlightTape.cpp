@@ -30,13 +30,13 @@ namespace
                key == OIS::KC_SYSRQ || key == OIS::KC_C;
     }
 
-    // Keys that change how a flight is watched, never what it does: never
-    // recorded, and a file's (recorded before they were watching keys)
-    // go no further.
+    // Keys that change how a flight is watched, never what it does (G
+    // brings a ghost to race): never recorded, and a file's (recorded
+    // before they were watching keys) go no further.
     bool watchingKey(int key)
     {
         return key == OIS::KC_SPACE || key == OIS::KC_LBRACKET || key == OIS::KC_RBRACKET || key == OIS::KC_BACK ||
-               key == OIS::KC_C;
+               key == OIS::KC_C || key == OIS::KC_G;
     }
 
     // "1/4x", "1/2x", "1x", "2x", "4x".

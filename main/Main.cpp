@@ -15,6 +15,7 @@
 namespace
 {
     const char* const errorCaption = "An exception has occured!";
+    const char* const GHOST_OPTION = "--ghost";
 
     // Memory set aside at the start and given back before the error box is
     // shown: after the program ran out of memory the box needs some to open.
@@ -73,16 +74,29 @@ int runDemo(const std::vector<std::string>& arguments)
     std::unique_ptr<VorlanApplication> app(new VorlanApplication());
     running = app.get();
     struct Forget { ~Forget() { running = nullptr; } } forgetOnReturn;
-    if (arguments.size() > 1)
-        return reportFailure("Usage: VorlanDemo [FLIGHT_FILE]: the program flies, or replays one "
-                             "flight file (flight_1.flight, say).");
+    // A flight file to replay, a flight file to race: either, both or none.
+    std::string replayFile, ghostFile;
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+    {
+        const bool ghost = arguments[i] == GHOST_OPTION;
+        if (ghost)
+            ++i;
+        std::string& file = ghost ? ghostFile : replayFile;
+        if (i == arguments.size() || arguments[i].empty() || !file.empty())
+            return reportFailure("Usage: VorlanDemo [FLIGHT_FILE] [--ghost FLIGHT_FILE]: the program flies, or "
+                                 "replays one flight file (flight_1.flight, say); --ghost races one, its ship "
+                                 "flying beside yours.");
+        file = arguments[i];
+    }
     try
     {
         app->readInstalledFilesFrom(platform::enterUserFolder());
-        // A flight file is read whole before anything starts, so that a bad
+        // Flight files are read whole before anything starts, so that a bad
         // one is refused at once.
-        if (!arguments.empty())
-            app->replay(FlightFile::read(arguments[0]), arguments[0]);
+        if (!replayFile.empty())
+            app->replay(FlightFile::read(replayFile), replayFile);
+        if (!ghostFile.empty())
+            app->race(FlightFile::read(ghostFile), ghostFile);
         app->go();
     }
     catch (...)

@@ -27,7 +27,7 @@ namespace
     }
 }
 
-PadReading::PadReading(CockpitOutputs& cockpit)
+PadReading::PadReading(CockpitOutputs* cockpit)
     : layout(platform::padLayout()),
       axes{0, 0, 0, 0},
       climbing(false),
@@ -46,7 +46,10 @@ bool PadReading::buttonPressed(const OIS::JoyStickEvent&, int button)
     else if (button == layout.sinkButton)
         sinking = true;
     else if (button == layout.hudButton)
-        cockpit.toggleHud();
+    {
+        if (cockpit)
+            cockpit->toggleHud();
+    }
     else if (button == layout.cameraButton)
         ++cameraPresses;
     return true;

@@ -18,7 +18,7 @@ namespace Ogre { class ParticleSystem; }
 class PadReading : public OIS::JoyStickListener
 {
 public:
-    explicit PadReading(CockpitOutputs& cockpit);
+    explicit PadReading(CockpitOutputs* cockpit);   // null: a pad that only flies (a ghost's)
 
     bool buttonPressed(const OIS::JoyStickEvent& event, int button) override;   // shoulders climb and sink; Y the HUD; X the camera
     bool buttonReleased(const OIS::JoyStickEvent& event, int button) override;  // shoulders let go
@@ -40,7 +40,7 @@ public:
     int            cameraPresses;      // presses of X not yet taken by the flight's views
 
 private:
-    CockpitOutputs&  cockpit;          // whose display Y shows and hides
+    CockpitOutputs*  cockpit;          // whose display Y shows and hides, or null
 };
 
 #endif

@@ -11,8 +11,6 @@
 #include "VorlanFlyCharacter.h"
 #include "VorlanFrameListener.h"
 
-#include <iostream>
-
 namespace
 {
 const char* const TERRAIN_DESCRIPTION = "terrain.cfg";   // the world geometry
@@ -52,20 +50,28 @@ void VorlanApplication::replay(FlightRecording flight, const Ogre::String& fileN
     replayOnStartFile = fileName;
 }
 
-// Flight files name the terrain they were flown over: one flown over
-// another still replays, but need not fly as it did.
 void VorlanApplication::startReplay(FlightRecording flight, const Ogre::String& fileName)
 {
     VorlanFrameListener* listener = static_cast<VorlanFrameListener*>(frameListener);
-    if (flight.terrain != listener->tape.terrain)
-    {
-        const Ogre::String warning = "Warning: " + fileName + " was recorded over another terrain (" +
-                                     flight.terrain + ", this one is " + listener->tape.terrain +
-                                     "): the ship may not fly as it did";
-        Ogre::LogManager::getSingleton().logMessage(warning, Ogre::LML_CRITICAL, true);   // standard error once, below
-        std::cerr << warning << std::endl;
-    }
+    FlightFile::warnIfOtherTerrain(flight, fileName, listener->tape.terrain);
     listener->tape.replay(std::move(flight));
+}
+
+void VorlanApplication::race(FlightRecording flight, const Ogre::String& fileName)
+{
+    if (frameListener)
+    {
+        startGhost(std::move(flight), fileName);
+        return;
+    }
+    ghostOnStart = std::make_unique<FlightRecording>(std::move(flight));
+    ghostOnStartFile = fileName;
+}
+
+void VorlanApplication::startGhost(FlightRecording flight, const Ogre::String& fileName)
+{
+    VorlanFrameListener* listener = static_cast<VorlanFrameListener*>(frameListener);
+    listener->ghost.start(std::move(flight), fileName, sceneManager, listener->tape.terrain);
 }
 
 void VorlanApplication::chooseSceneManager()
@@ -147,6 +153,11 @@ void VorlanApplication::createFrameListener()
     {
         startReplay(std::move(*replayOnStart), replayOnStartFile);
         replayOnStart.reset();
+    }
+    if (ghostOnStart)
+    {
+        startGhost(std::move(*ghostOnStart), ghostOnStartFile);
+        ghostOnStart.reset();
     }
 
     // The demo starts with the statistics hidden.

@@ -22,7 +22,8 @@ class VorlanFlyCharacter;
 //   createResourceListener  releases the shader compiler's start-up pages
 //   createScene             finishes the terrain the helper thread prepared;
 //                           starts the jet sound's thread, which opens the sound device
-//   createFrameListener     ends the loading bar; hands a flight file to the tape
+//   createFrameListener     ends the loading bar; hands a flight file to the tape,
+//                           and one to race to the ghost
 class VorlanApplication : public ExampleApplication
 {
 public:
@@ -32,6 +33,9 @@ public:
     // The flight flies `flight`, read from `fileName`: from its first frame
     // when handed over before the start, else from the next frame on.
     void replay(FlightRecording flight, const Ogre::String& fileName);
+    // A ghost flies `flight`, read from `fileName`, beside the user's ship:
+    // from the first frame when handed over before the start.
+    void race(FlightRecording flight, const Ogre::String& fileName);
 
 protected:
     void chooseSceneManager() override;      // the terrain scene manager; starts preparing the terrain
@@ -46,10 +50,13 @@ protected:
     JetSound*            jetSound = nullptr;     // the ship's engine, heard from the camera
     std::unique_ptr<FlightRecording> replayOnStart;  // a flight file to fly from the start, or null
     Ogre::String         replayOnStartFile;      // its name
+    std::unique_ptr<FlightRecording> ghostOnStart;   // a flight file to race from the start, or null
+    Ogre::String         ghostOnStartFile;       // its name
 
 private:
     void startPreparingTerrain();            // on a helper thread, while the resources load
     void startReplay(FlightRecording flight, const Ogre::String& fileName);  // by the flight controls' tape
+    void startGhost(FlightRecording flight, const Ogre::String& fileName);   // by the flight controls' ghost
 };
 
 #endif

@@ -7,7 +7,7 @@
 #include "InputLimits.h"
 
 VorlanFlyCharacter::VorlanFlyCharacter(Ogre::String name, Ogre::SceneManager* sceneManager,
-                                       Ogre::Vector3 position)
+                                       Ogre::Vector3 position, const Ogre::String& jetName)
     : sceneManager(sceneManager), name(name), startPosition(position), position(position),
       velocity(Ogre::Vector3::ZERO)
 {
@@ -34,9 +34,8 @@ VorlanFlyCharacter::VorlanFlyCharacter(Ogre::String name, Ogre::SceneManager* sc
     entity->setCastShadows(true);
     mainNode->attachObject(entity);
 
-    // The name is fixed, so a second ship in the same scene is refused.
     GuardedScripts::requireDefined(GuardedScripts::Defined::PARTICLE_TEMPLATE, "JetEngineB", "media/ship/jet.particle");
-    jetParticles = sceneManager->createParticleSystem("jetEngine", "JetEngineB");
+    jetParticles = sceneManager->createParticleSystem(jetName, "JetEngineB");
     jetParticles->setCastShadows(true);
     jetParticles->setVisible(false);
     jetNode = mainNode->createChildSceneNode(name + "_jet", FlightTuning::jetOffset,

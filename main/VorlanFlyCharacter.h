@@ -12,7 +12,10 @@
 class VorlanFlyCharacter : public Character
 {
 public:
-    VorlanFlyCharacter(Ogre::String name, Ogre::SceneManager* sceneManager, Ogre::Vector3 position);
+    // The jet's particle system takes `jetName`, which no other ship in the
+    // scene may have: the user's ship keeps "jetEngine".
+    VorlanFlyCharacter(Ogre::String name, Ogre::SceneManager* sceneManager, Ogre::Vector3 position,
+                       const Ogre::String& jetName = "jetEngine");
     virtual ~VorlanFlyCharacter();   // takes the rig apart; the jet stays in the scene
 
     // One step of flight over `seconds`: moves along the ship's own axes by
@@ -35,7 +38,7 @@ public:
     Ogre::Vector3          startPosition; // world position given at construction
     Ogre::Vector3          position;      // mainNode's position after the latest move, before the terrain lift
     Ogre::Vector3          velocity;      // units per second along the ship's axes, of the latest frame
-    Ogre::ParticleSystem*  jetParticles;  // the jet effect "jetEngine", hidden until a flight key
+    Ogre::ParticleSystem*  jetParticles;  // the jet effect ("jetEngine" on the user's ship), hidden until a flight key
     Ogre::RaySceneQuery*   terrainQuery;  // made once, finds the ground only; its ray is replaced every frame
 };
 

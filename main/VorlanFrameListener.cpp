@@ -1,6 +1,7 @@
 #include "VorlanFrameListener.h"
 
 #include "ChaseCamera.h"
+#include "FlightControls.h"
 #include "FlightTuning.h"
 #include "JetEffect.h"
 #include "VorlanFlyCharacter.h"
@@ -17,6 +18,10 @@ namespace
     // Setting an orientation makes it unit length again, which may change
     // its last bits; after a few rounds it reads back as it was set.
     const int UNIT_ROUNDS = 8;
+
+    // Where G looks for the newest flight file: the run directory, and the
+    // folder a browser page keeps the flight files opened in it.
+    const std::vector<Ogre::String> GHOST_FOLDERS = {".", "flights"};
 }
 
 VorlanFrameListener::VorlanFrameListener(Ogre::RenderWindow* window, Ogre::Camera* camera)
@@ -27,7 +32,7 @@ VorlanFrameListener::VorlanFrameListener(Ogre::RenderWindow* window, Ogre::Camer
       mouseDelta(Ogre::Vector2::ZERO),
       keepRunning(true),
       flySpeed(forwardSpeed),
-      pad(cockpit),
+      pad(&cockpit),
       tape(*this, pad.layout)
 {
     if (keyboard)
@@ -117,10 +122,11 @@ bool VorlanFrameListener::flightFrame(const Ogre::FrameEvent& event)
         flyStep(seconds);
 
     // Extensions, after the steps: the view the user chose, of the ship as
-    // it is now.
+    // it is now; the ghost, on the wall clock.
     for (; pad.cameraPresses > 0; --pad.cameraPresses)
         nextView();
     views.update(*character);
+    ghost.update(event.timeSinceLastFrame, character->mainNode->getPosition());
 
     // 10.
     return keepRunning;
@@ -134,7 +140,7 @@ void VorlanFrameListener::flyStep(Ogre::Real dt)
 
     // 4. to 7. Fly along the ship's own axes, lifted above the terrain, then
     // turn by the mouse's motion; the pad's share adds to both.
-    character->fly(velocity + pad.velocity, mouseDelta * steeringRate + pad.turn * dt, dt);
+    character->fly(FlightControls::velocity(velocity, pad), FlightControls::turn(mouseDelta, pad, dt), dt);
 
     // 8. The camera eases towards the markers as they are after this frame's
     // move and turn. The markers' cached world positions are refreshed only
@@ -163,7 +169,7 @@ bool VorlanFrameListener::mouseMoved(const OIS::MouseEvent& event)
 
     // Holding the right button frees the mouse without steering.
     const OIS::MouseState& state = event.state;
-    if (!state.buttonDown(OIS::MB_Right))
+    if (FlightControls::steers(state))
         mouseDelta = Ogre::Vector2(Ogre::Real(state.X.rel), Ogre::Real(state.Y.rel));
     return true;
 }
@@ -211,8 +217,13 @@ bool VorlanFrameListener::keyPressed(const OIS::KeyEvent& event)
         nextView();
         return true;
     }
-    FlightKey key;
-    if (flightKey(event.key, key))
+    if (event.key == OIS::KC_G)
+    {
+        toggleGhost();
+        return true;
+    }
+    FlightControls::FlightKey key;
+    if (FlightControls::flightKey(event.key, flySpeed, key))
     {
         velocity += key.step;
         JetEffect::show(character->jetParticles, key.jetSpeedFactor);
@@ -228,31 +239,13 @@ bool VorlanFrameListener::keyReleased(const OIS::KeyEvent& event)
 
     // A release whose press was never seen still takes its step off, and
     // any release hides the jet, even while other flight keys are held.
-    FlightKey key;
-    if (flightKey(event.key, key))
+    FlightControls::FlightKey key;
+    if (FlightControls::flightKey(event.key, flySpeed, key))
     {
         velocity -= key.step;
         JetEffect::hide(character->jetParticles);
     }
     return true;
-}
-
-bool VorlanFrameListener::flightKey(OIS::KeyCode key, FlightKey& found) const
-{
-    const Ogre::Real side = sideSpeed(flySpeed);
-    const Ogre::Real climb = climbSpeed(flySpeed);
-
-    //                                     step (x left, y up, z forward)     jet speed
-    switch (key)
-    {
-    case OIS::KC_W: found = {Ogre::Vector3(0, 0, flySpeed),        jetForward};  return true;
-    case OIS::KC_S: found = {Ogre::Vector3(0, 0, -side),           jetBackward}; return true;
-    case OIS::KC_A: found = {Ogre::Vector3(side, 0, 0),            jetSideways}; return true;
-    case OIS::KC_D: found = {Ogre::Vector3(-side, 0, 0),           jetSideways}; return true;
-    case OIS::KC_Q: found = {Ogre::Vector3(0, climb, 0),           jetVertical}; return true;
-    case OIS::KC_E: found = {Ogre::Vector3(0, -climb, 0),          jetVertical}; return true;
-    default:        return false;
-    }
 }
 
 FlightSnapshot VorlanFrameListener::snapshot()
@@ -325,6 +318,27 @@ void VorlanFrameListener::nextView()
         return;
     views.cycle(*camera, chaseCamera, *character);
     cockpit.hud.showNote(Ogre::String("Camera: ") + CameraViews::nameOf(views.current()));
+}
+
+void VorlanFrameListener::toggleGhost()
+{
+    if (!character)
+        return;
+    if (ghost.isFlying())
+    {
+        ghost.stop();
+        cockpit.hud.showNote("Ghost gone");
+        return;
+    }
+    // A damaged file ends the flight with the error box, as a replay's does.
+    const Ogre::String newest = FlightFile::newest(GHOST_FOLDERS);
+    if (newest.empty())
+    {
+        Ogre::LogManager::getSingleton().logMessage("Ghost: no flight file to race");
+        cockpit.hud.showNote("No flight file to race: R records one");
+        return;
+    }
+    ghost.start(FlightFile::read(newest), newest, character->sceneManager, tape.terrain);
 }
 
 void VorlanFrameListener::showNote(const Ogre::String& text)

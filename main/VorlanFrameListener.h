@@ -5,6 +5,7 @@
 #include "CockpitOutputs.h"
 #include "ExampleFrameListener.h"
 #include "FlightTape.h"
+#include "GhostFlight.h"
 #include "PadReading.h"
 #include "TapedFlight.h"
 
@@ -63,6 +64,7 @@ public:
     PadReading           pad;          // a gamepad beside keyboard and mouse: PadReading.h
     FlightTape           tape;         // R records the flight, a flight file replays one: FlightTape.h
     CameraViews          views;        // C: chase, cockpit and fly-by cameras: CameraViews.h
+    GhostFlight          ghost;        // G: a recorded flight raced beside the ship: GhostFlight.h
 
 private:
     void flyStep(Ogre::Real seconds);  // steps 4 to 9 of a frame: move, lift, turn, camera, cockpit
@@ -70,14 +72,7 @@ private:
 
     std::timed_mutex     tapeInUse;    // held while a frame's flight work may use the tape
     void nextView();                   // C, or the pad's X
-
-    // Each flight key's share of `velocity` and the jet speed it shows on press.
-    struct FlightKey
-    {
-        Ogre::Vector3  step;            // added on press, taken off on release
-        Ogre::Real     jetSpeedFactor;  // particle speed while the key shows the jet
-    };
-    bool flightKey(OIS::KeyCode key, FlightKey& found) const;
+    void toggleGhost();                // G: the newest flight file races the ship, or goes
 };
 
 #endif

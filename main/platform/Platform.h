@@ -51,8 +51,8 @@ namespace platform
 }
 
 // Runs the flight demo and reports what went wrong; the process exit code.
-// `arguments` are the command line's after the program's name: none, or
-// a flight file to replay.
+// `arguments` are the command line's after the program's name: none, a
+// flight file to replay, "--ghost" and a flight file to race, or both.
 int runDemo(const std::vector<std::string>& arguments);
 
 // Replays a flight file in the running demo from its next frame (a file

@@ -93,6 +93,33 @@ press_keys "$window" Escape
 expect_clean_exit "Escape after the replay"
 grep -q "recorded over another terrain" err.txt Ogre.log && fail "a warning on the same terrain"
 
+echo "== G races the newest flight file as a ghost, G again takes it away; --ghost starts with one"
+touch -d '1 minute ago' flight_1.flight
+fly_demo
+press_keys "$window" g
+wait_for_log "Ghost: racing flight_2.flight" 10 || fail "G raced no ghost: $(grep 'Ghost' Ogre.log)"
+sleep 1
+import -window "$window" ghost.png 2>/dev/null
+press_keys "$window" g
+wait_for_log "Ghost: gone" 10 || fail "G again did not take the ghost away"
+press_keys "$window" Escape
+expect_clean_exit "Escape after the ghost"
+fly_demo --ghost flight_1.flight
+wait_for_log "Ghost: racing flight_1.flight" 5 || fail "--ghost raced no ghost: $(grep 'Ghost' Ogre.log)"
+press_keys "$window" Escape
+expect_clean_exit "Escape with a ghost"
+
+echo "== G on a damaged newest flight file: the error box names it, exit 1"
+head -n 12 flight_1.flight >cut.flight
+fly_demo
+press_keys "$window" g
+box=$(wait_for_window "$ERROR_CAPTION" 60) || { kill "$pid"; fail "G on a damaged file: no error box: $(cat err.txt)"; }
+grep -qaF "cut.flight line 12: the file ends without its 'end' line" err.txt || fail "the error does not name the file: $(cat err.txt)"
+sleep 0.3
+xdotool windowfocus --sync "$box" key Return
+expect_exit 1 "G on a damaged file: the error box" 30
+rm cut.flight
+
 echo "== A flight over another terrain replays with one warning"
 sed 's/^terrain .*/terrain 0123456789abcdef/' flight_1.flight >other.flight
 fly_demo other.flight
@@ -100,6 +127,11 @@ press_keys "$window" Escape
 expect_clean_exit "Escape"
 [ "$(grep -c "other.flight was recorded over another terrain" err.txt)" = 1 ] || fail "not one warning: $(cat err.txt)"
 grep -q "other.flight was recorded over another terrain" Ogre.log || fail "no warning in Ogre.log"
+fly_demo --ghost other.flight
+wait_for_log "Ghost: racing other.flight" 5 || fail "--ghost raced no ghost: $(grep 'Ghost' Ogre.log)"
+press_keys "$window" Escape
+expect_clean_exit "Escape with a ghost"
+[ "$(grep -c "other.flight was recorded over another terrain" err.txt)" = 1 ] || fail "not one warning for the ghost: $(cat err.txt)"
 
 echo "== A fast flight stops at the world's edge, its view the world's"
 # The flight recorded, with the velocity of the fastest flight a file may

@@ -1,9 +1,12 @@
-// The whole flight demo on its real media, brought up once for the program.
+// The whole flight demo on its real media, brought up once for the program,
+// and a ghost racing it.
 #include "CameraViews.h"
 #include "ChaseCamera.h"
 #include "ExampleFrameListener.h"
 #include "FlightDemoUnderTest.h"
+#include "FlightFile.h"
 #include "FlightTuning.h"
+#include "GhostFlight.h"
 #include "GroupRecorder.h"
 #include "TestWorkspace.h"
 #include "VorlanFlyCharacter.h"
@@ -16,8 +19,12 @@
 
 #include <OgreHighLevelGpuProgramManager.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -310,4 +317,247 @@ TEST_F(FlightSceneTest, AProgramFirstCompiledInFlightStopsTheNextFrameNamingItsF
             programs->remove("Test/Late/Fragment", "LateProgram");
     groups.destroyResourceGroup("LateProgram");
     EXPECT_NO_THROW(demo->root->renderOneFrame()) << "with the program gone";
+}
+
+namespace
+{
+    // Where a ship is, to the bit.
+    struct ShipPose
+    {
+        Ogre::Vector3     position;
+        Ogre::Quaternion  orientation;
+
+        bool operator==(const ShipPose& other) const
+        {
+            return std::memcmp(&position, &other.position, sizeof position) == 0 &&
+                   std::memcmp(&orientation, &other.orientation, sizeof orientation) == 0;
+        }
+    };
+
+    std::ostream& operator<<(std::ostream& out, const ShipPose& pose)
+    {
+        return out << pose.position << " " << pose.orientation;
+    }
+
+    ShipPose poseOf(const Ogre::SceneNode* node)
+    {
+        return {node->getPosition(), node->getOrientation()};
+    }
+
+    ShipPose poseOf(const GhostFlight::Pose& pose)
+    {
+        return {pose.position, pose.orientation};
+    }
+
+    // A flight file made for the ghost, and its replay by the flight
+    // controls on the real terrain: every kind of event that flies (and
+    // some that do not), ragged and empty time steps, the terrain's lift.
+    struct ReplayedFlight
+    {
+        FlightRecording                 flight;
+        std::vector<Ogre::Real>         times;      // recorded seconds after each step
+        std::map<std::size_t, ShipPose> replayed;   // the replay's pose after each number of steps
+
+        Ogre::Real total() const { return times.back(); }
+    };
+
+    ReplayedFlight replayedFlight(FlightDemoUnderTest& demo, VorlanFrameListener& listener)
+    {
+        using E = FlightRecording::Event;
+        const PadLayout& pad = listener.pad.layout;
+        const int RIGHT_BUTTON = 1 << OIS::MB_Right;
+        struct Step
+        {
+            Ogre::Real      seconds;
+            std::vector<E>  events;
+        };
+        const Step steps[] = {
+            {0.016f,  {{E::KEY_DOWN, OIS::KC_W}, {E::KEY_DOWN, OIS::KC_E}}},
+            {0.0173f, {{E::MOUSE_MOVE, 0, 12, -4, 0}}},
+            {0,       {{E::KEY_DOWN, OIS::KC_H}, {E::MOUSE_DOWN, OIS::MB_Left, 0, 0, 1}}},
+            {0.5f,    {{E::PAD_AXIS, pad.yawAxis, 25000}, {E::MOUSE_MOVE, 0, 30, 30, RIGHT_BUTTON}}},
+            {0.021f,  {{E::PAD_DOWN, pad.climbButton}, {E::KEY_UP, OIS::KC_E}, {E::PAD_DOWN, pad.hudButton}}},
+            {0.25f,   {{E::PAD_AXIS, pad.forwardAxis, -32000}, {E::PAD_UP, pad.climbButton}}},
+            {0.016f,  {{E::KEY_DOWN, OIS::KC_A}, {E::MOUSE_MOVE, 0, -20, 6, 0}}},
+            {1.0f,    {{E::KEY_UP, OIS::KC_W}, {E::PAD_AXIS, pad.yawAxis, 0}, {E::KEY_DOWN, OIS::KC_G}}},
+            {0.033f,  {{E::KEY_UP, OIS::KC_A}, {E::KEY_DOWN, OIS::KC_E}, {E::PAD_AXIS, pad.forwardAxis, 0}}},
+            {0.7f,    {}},
+        };
+
+        // Low over the valley, turned: E sinks it onto the ground, which lifts it.
+        ReplayedFlight made;
+        Ogre::SceneNode* ship = demo.character->mainNode;
+        ship->setPosition(120, 45, -80);
+        ship->setOrientation(Ogre::Quaternion(Ogre::Degree(-35), Ogre::Vector3::UNIT_Y));
+        made.flight.program = "test";
+        made.flight.terrain = listener.tape.terrain;
+        made.flight.start = listener.snapshot();
+        Ogre::Real time = 0;
+        for (const Step& step : steps)
+        {
+            made.flight.events.insert(made.flight.events.end(), step.events.begin(), step.events.end());
+            made.flight.frames.push_back({made.flight.events.size(), step.seconds});
+            time += step.seconds;   // summed as the flights sum it
+            made.times.push_back(time);
+        }
+
+        // The replay, a frame for each recorded step; an empty step is
+        // taken in the frame before it, its pose not seen alone.
+        listener.tape.replay(made.flight);
+        Ogre::FrameEvent event;
+        for (const Step& step : steps)
+        {
+            event.timeSinceLastEvent = event.timeSinceLastFrame = step.seconds;
+            EXPECT_TRUE(listener.frameStarted(event));
+            made.replayed[listener.tape.framesFlown()] = poseOf(ship);
+        }
+        EXPECT_EQ(made.flight.frames.size(), listener.tape.framesFlown());
+        event.timeSinceLastEvent = event.timeSinceLastFrame = 0.016f;
+        EXPECT_TRUE(listener.frameStarted(event));
+        EXPECT_FALSE(listener.tape.isReplaying());
+        return made;
+    }
+}
+
+TEST_F(FlightSceneTest, AtEveryRecordedTimeTheGhostIsWhereTheReplayIsAtAnyFrameRate)
+{
+    auto* listener = dynamic_cast<VorlanFrameListener*>(demo->frameListener);
+    ASSERT_NE(nullptr, listener);
+    ReplayedFlight race = replayedFlight(*demo, *listener);
+    const FlightRecording& flight = race.flight;
+    const std::vector<Ogre::Real>& times = race.times;
+    std::map<std::size_t, ShipPose>& replayed = race.replayed;
+    ASSERT_FALSE(replayed.begin()->second == replayed.rbegin()->second);
+    for (Ogre::Real frame : {1.0f / 144, 1.0f / 20, 0.3f})
+    {
+        SCOPED_TRACE(::testing::Message() << "frames of " << frame << " s");
+        GhostFlight ghost;
+        ghost.start(flight, "race.flight", demo->sceneManager, listener->tape.terrain);
+        ASSERT_TRUE(ghost.isFlying());
+        EXPECT_EQ((ShipPose{flight.start.shipPosition, flight.start.shipOrientation}), poseOf(ghost.poseAt(0)));
+        std::size_t checked = 0;
+        for (Ogre::Real clock = 0; clock < race.total() + frame; clock += frame)
+        {
+            ghost.update(frame, Ogre::Vector3::ZERO);
+            // The translucent ship is where the wall clock has the ghost.
+            const GhostFlight::Pose now = ghost.poseAt(ghost.clock());
+            EXPECT_TRUE(ghost.ship()->mainNode->getPosition().positionEquals(now.position, 1e-3f));
+            EXPECT_GT(std::fabs(ghost.ship()->mainNode->getOrientation().Dot(now.orientation)), 1 - 1e-6f);
+            // The recorded times the clock has passed, to the bit.
+            for (; checked < times.size() && times[checked] <= ghost.clock(); ++checked)
+                if (replayed.count(checked + 1))
+                    EXPECT_EQ(replayed[checked + 1], poseOf(ghost.poseAt(times[checked]))) << "step " << checked + 1;
+        }
+        EXPECT_EQ(times.size(), checked);
+        EXPECT_EQ(replayed.rbegin()->second, poseOf(ghost.ship()->mainNode)) << "at its end it waits there";
+    }
+
+    // Between two recorded steps, on the way from one to the other.
+    GhostFlight ghost;
+    ghost.start(flight, "race.flight", demo->sceneManager, listener->tape.terrain);
+    const Ogre::Real from = times[3], to = times[4];
+    const GhostFlight::Pose between = ghost.poseAt(from + (to - from) / 4);
+    const Ogre::Vector3 expected = replayed[4].position + (replayed[5].position - replayed[4].position) / 4;
+    EXPECT_TRUE(between.position.positionEquals(expected, 1e-3f)) << between.position << " not " << expected;
+}
+
+TEST_F(FlightSceneTest, TheDisplayShowsTheGhostsDistanceAndWhetherTheShipIsAheadOrBehind)
+{
+    auto* listener = dynamic_cast<VorlanFrameListener*>(demo->frameListener);
+    ASSERT_NE(nullptr, listener);
+    const ReplayedFlight race = replayedFlight(*demo, *listener);
+    const FlightRecording& flight = race.flight;
+    Ogre::OverlayElement* line = Ogre::OverlayManager::getSingleton().getOverlayElement("Vorlan/Hud/Ghost");
+    GhostFlight& ghost = listener->ghost;
+    ghost.start(flight, "race.flight", demo->sceneManager, listener->tape.terrain);
+    Ogre::SceneNode* ship = demo->character->mainNode;
+
+    // Where the ghost ends: the user is ahead of it while it is on its way.
+    ship->setPosition(race.replayed.rbegin()->second.position);
+    ASSERT_TRUE(demo->root->renderOneFrame(0.5f));
+    const Ogre::Vector3 ghostAt = ghost.ship()->mainNode->getPosition();
+    EXPECT_FLOAT_EQ(ghostAt.distance(ship->getPosition()), ghost.distance());
+    EXPECT_TRUE(ghost.userAhead());
+    EXPECT_EQ(GhostFlight::statusOf(ghost.distance(), true), ghost.status());
+    EXPECT_EQ(0u, ghost.status().find("Ghost " + std::to_string(std::lround(ghost.distance())) + " away, you are ahead"));
+    EXPECT_EQ(ghost.status(), line->getCaption().asUTF8());
+    EXPECT_TRUE(line->isVisible());
+
+    // Back at its start: behind it.
+    ship->setPosition(flight.start.shipPosition + Ogre::Vector3(0, 30, 0));
+    ASSERT_TRUE(demo->root->renderOneFrame(0.5f));
+    EXPECT_FALSE(ghost.userAhead());
+    EXPECT_EQ("Ghost " + std::to_string(std::lround(ghost.distance())) + " away, you are behind", ghost.status());
+
+    ghost.stop();
+    EXPECT_FALSE(line->isVisible());
+    EXPECT_EQ("", ghost.status());
+}
+
+TEST_F(FlightSceneTest, GRacesTheNewestFlightFileTranslucentAndGAgainTakesItAway)
+{
+    auto* listener = dynamic_cast<VorlanFrameListener*>(demo->frameListener);
+    ASSERT_NE(nullptr, listener);
+    const FlightRecording flight = replayedFlight(*demo, *listener).flight;
+    namespace fs = std::filesystem;
+    GhostFlight& ghost = listener->ghost;
+    const auto pressG = [&] {
+        listener->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_G, 0));
+        listener->keyReleased(OIS::KeyEvent(nullptr, OIS::KC_G, 0));
+    };
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        if (entry.path().extension() == ".flight")
+            fs::remove(entry.path());
+
+    pressG();
+    EXPECT_FALSE(ghost.isFlying()) << "no flight file to race";
+
+    FlightRecording older = flight;
+    older.frames.resize(2);
+    older.events.resize(older.frames.back().eventsEnd);
+    ASSERT_EQ("flight_1.flight", FlightFile::writeNext(older));
+    ASSERT_EQ("flight_2.flight", FlightFile::writeNext(flight));
+    fs::last_write_time("flight_1.flight", fs::last_write_time("flight_2.flight") - std::chrono::seconds(5));
+
+    // The user's ship beside the ghost's start, facing as it does, still.
+    Ogre::SceneNode* ship = demo->character->mainNode;
+    ship->setOrientation(flight.start.shipOrientation);
+    ship->setPosition(flight.start.shipPosition + flight.start.shipOrientation * Ogre::Vector3(-25, 15, -70));
+    demo->chaseCamera->cameraNode->setPosition(ship->convertLocalToWorldPosition(FlightTuning::cameraOffset));
+    demo->chaseCamera->targetNode->setPosition(ship->convertLocalToWorldPosition(FlightTuning::sightOffset));
+    pressG();
+    ASSERT_TRUE(ghost.isFlying());
+    EXPECT_EQ("flight_2.flight", ghost.fileName());
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(demo->root->renderOneFrame(1.0f / 60));
+    demo->window->writeContentsToFile("ghost.png");
+
+    // The ghost's ship is drawn see-through, over the scene; the user's is solid.
+    Ogre::Entity* translucent = demo->sceneManager->getEntity("Vorlan_ghost");
+    for (Ogre::SubEntity* part : translucent->getSubEntities())
+    {
+        SCOPED_TRACE(part->getMaterialName());
+        EXPECT_EQ(0u, part->getMaterialName().find("Vorlan/Ghost/"));
+        const Ogre::Pass* pass = part->getMaterial()->getBestTechnique()->getPass(0);
+        EXPECT_TRUE(pass->isTransparent());
+        EXPECT_FALSE(pass->getDepthWriteEnabled());
+    }
+    EXPECT_FALSE(demo->sceneManager->getEntity("Vorlan_fly")->getSubEntity(0)->getMaterial()->isTransparent());
+    EXPECT_TRUE(demo->sceneManager->hasParticleSystem("jetEngine"));
+    EXPECT_TRUE(demo->sceneManager->hasParticleSystem("jetEngine_ghost"));
+
+    pressG();
+    EXPECT_FALSE(ghost.isFlying());
+    EXPECT_FALSE(demo->sceneManager->hasSceneNode("Vorlan_ghost"));
+    EXPECT_FALSE(demo->sceneManager->hasEntity("Vorlan_ghost"));
+    EXPECT_FALSE(demo->sceneManager->hasParticleSystem("jetEngine_ghost"));
+    EXPECT_TRUE(demo->sceneManager->hasParticleSystem("jetEngine"));
+
+    // Again and again: nothing of the one before is in the way.
+    pressG();
+    EXPECT_TRUE(ghost.isFlying());
+    pressG();
+    EXPECT_FALSE(ghost.isFlying());
+    fs::remove("flight_1.flight");
+    fs::remove("flight_2.flight");
 }

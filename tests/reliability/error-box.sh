@@ -17,7 +17,8 @@
 #              open: the box must take the keyboard and the mouse all the
 #              same)
 #   closed by  Return, Escape, or a click on the box's button
-#   breakage   how the file is broken
+#   breakage   how the file is broken (it may name files for the program's
+#              command line in demo_arguments)
 #   named      text the error names
 #
 # name | platforms | phase | closed by | breakage | named
@@ -145,12 +146,20 @@ error_box_table=(
   "plugins.cfg: a plug-in listed twice      | linux      | before | Return | first_line plugins.cfg Plugin=Plugin_TerrainSceneManager.so | Plugin=Plugin_TerrainSceneManager.so: the plug-in is listed twice, first on line 1"
   "resources.cfg: a location listed twice   | linux      | before | Return | first_line resources.cfg '[General]' FileSystem=media/sky/ | FileSystem=media/sky: the location is listed twice in group General, first on line 2"
   "resources.cfg: an unknown archive type   | linux      | before | Return | first_line resources.cfg '[General]' Zap=media/sky  | resources.cfg line 2: Zap=media/sky: there is no archive type Zap"
+  # A flight file to race, named on the command line: refused as a replay's is.
+  "ghost's flight file cut short            | linux      | before | Return | ghost_cut_short                                          | race.flight line 2: the file ends"
   # The flight's display and statistics share one font, first read when
   # the display first shows.
   "display font that is not a font, Return | linux wine | flight | Return | garbage media/general/DejaVuSans.ttf | DejaVuSans.ttf"
   "display font that is not a font, click  | linux wine | flight | click  | garbage media/general/DejaVuSans.ttf | DejaVuSans.ttf"
   "display font that is not a font, Escape | linux      | flight | Escape | garbage media/general/DejaVuSans.ttf | DejaVuSans.ttf"
 )
+
+# The demo raced against a flight file that ends after its second line.
+ghost_cut_short() {
+  printf 'vorlan-flight 1\nprogram 1.0.0\n' >race.flight
+  demo_arguments=(--ghost race.flight)
+}
 
 long_path() {
   { echo "[General]"; printf 'FileSystem=media/%030000d\n' 0; } | replace resources.cfg
@@ -188,6 +197,7 @@ error_box_cases() {
     echo "== $name"
 
     e2e_workspace "error-box"
+    demo_arguments=()
     eval "$breakage"
     before=$(snapshot)
 
@@ -230,10 +240,11 @@ error_box_cases() {
   done
 }
 
+# Starts the program, with the arguments a breakage may set.
 start_on() {
   case "$1" in
-    linux) start_program ;;
-    wine)  start_windows_demo ;;
+    linux) start_program ./VorlanDemo "${demo_arguments[@]}" ;;
+    wine)  start_windows_demo "${demo_arguments[@]}" ;;
   esac
 }
 

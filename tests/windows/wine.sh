@@ -10,7 +10,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # The configuration dialog, as on Linux.
 WINDOWS_DIALOG="Rendering Settings"
 
-start_windows_demo() { start_program wine ./VorlanDemo.exe; }
+start_windows_demo() { start_program wine ./VorlanDemo.exe "$@"; }
 
 # Presses a key (through the X server's test extension: wine passes over
 # keys sent to a window) in a window until the window goes away. Wine maps
