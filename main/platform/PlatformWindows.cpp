@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 // The program is built for the console subsystem, so a console accompanies
@@ -22,6 +23,12 @@ INT WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, INT)
     std::vector<std::string> arguments;
     for (int i = 1; i < __argc; ++i)
     {
+        // An option (--ghost) is no file: it stays as it is.
+        if (std::strncmp(__argv[i], "--", 2) == 0)
+        {
+            arguments.push_back(__argv[i]);
+            continue;
+        }
         char full[MAX_PATH];
         const DWORD length = GetFullPathNameA(__argv[i], MAX_PATH, full, nullptr);
         arguments.push_back(length > 0 && length < MAX_PATH ? std::string(full) : std::string(__argv[i]));

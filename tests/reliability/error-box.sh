@@ -147,7 +147,7 @@ error_box_table=(
   "resources.cfg: a location listed twice   | linux      | before | Return | first_line resources.cfg '[General]' FileSystem=media/sky/ | FileSystem=media/sky: the location is listed twice in group General, first on line 2"
   "resources.cfg: an unknown archive type   | linux      | before | Return | first_line resources.cfg '[General]' Zap=media/sky  | resources.cfg line 2: Zap=media/sky: there is no archive type Zap"
   # A flight file to race, named on the command line: refused as a replay's is.
-  "ghost's flight file cut short            | linux      | before | Return | ghost_cut_short                                          | race.flight line 2: the file ends"
+  "ghost's flight file cut short            | linux wine | before | Return | ghost_cut_short                                          | race.flight line 2: the file ends"
   # The flight's display and statistics share one font, first read when
   # the display first shows.
   "display font that is not a font, Return | linux wine | flight | Return | garbage media/general/DejaVuSans.ttf | DejaVuSans.ttf"

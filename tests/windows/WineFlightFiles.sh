@@ -3,7 +3,8 @@
 # program's keys, or whose size says nothing of what it holds, is refused
 # in the box naming it; a replay that would fly the ship out of the world
 # stops it at the edge, the view still the world's; a leftover folder
-# where a fixed temporary name would be does not stop a recording; Ctrl+C
+# where a fixed temporary name would be does not stop a recording, and G
+# races the recording as a ghost; Ctrl+C
 # in the console window while recording ends the flight as Escape does,
 # the flight written; a flight recorded on Linux ends where Linux ends it. (Wine closes the console window without telling the
 # program, and ends it with its console: the close's handler is Windows'.)
@@ -86,12 +87,16 @@ read -r red blue <<<"$(convert far.png -crop 300x150+150+0 -scale '1x1!' -format
 [ "$ship_dark" -lt 60 ] || fail "no ship in the view at the world's edge: see far.png"
 [ "$blue" -gt $((red + 20)) ] || fail "no sky above the ship at the world's edge (red $red, blue $blue): see far.png"
 
-echo "== A leftover flight_1.flight.new folder: R and R again write flight_1.flight"
+echo "== A leftover flight_1.flight.new folder: R and R again write flight_1.flight; G races it as a ghost"
 e2e_workspace "flight-files"
 mkdir flight_1.flight.new
 fly
 record
 press_until_logged r "Flight tape: flight_1.flight holds"
+press_until_logged g "Ghost: racing flight_1.flight"
+sleep 1
+shoot "$window" ghost.png
+press_until_logged g "Ghost: gone"
 press_until_gone "$window" Escape
 expect_clean_exit "Escape" $WINE_EXIT_LIMIT
 grep -q "^key+ 17" flight_1.flight || fail "W's press is not in flight_1.flight"
