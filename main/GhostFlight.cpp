@@ -18,7 +18,7 @@ using Event = FlightRecording::Event;
 
 namespace
 {
-    const char* const STATUS_CAPTION = "Vorlan/Hud/Ghost";
+    const char* const GHOST_STATUS_CAPTION = "Vorlan/Hud/Ghost";
 
     // The ghost's two ships and their jets, named apart from the user's.
     const char* const SHOWN_SHIP = "Vorlan_ghost";
@@ -37,7 +37,7 @@ namespace
     // hour's recording costs no frame more than these steps.
     const int STEPS_AHEAD_A_FRAME = 64;
 
-    void logLine(const Ogre::String& line)
+    void logGhostLine(const Ogre::String& line)
     {
         if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
             log->logMessage(line);
@@ -60,9 +60,9 @@ GhostFlight::GhostFlight()
       statusCaption(nullptr)
 {
     Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
-    if (overlays && overlays->hasOverlayElement(STATUS_CAPTION))
+    if (overlays && overlays->hasOverlayElement(GHOST_STATUS_CAPTION))
     {
-        statusCaption = overlays->getOverlayElement(STATUS_CAPTION);
+        statusCaption = overlays->getOverlayElement(GHOST_STATUS_CAPTION);
         statusCaption->hide();
     }
 }
@@ -120,7 +120,7 @@ void GhostFlight::start(FlightRecording recorded, const Ogre::String& fileName, 
     }
     show(path.front());
 
-    logLine("Ghost: racing " + file + ", " + std::to_string(flight.frames.size()) + " frames recorded by version " +
+    logGhostLine("Ghost: racing " + file + ", " + std::to_string(flight.frames.size()) + " frames recorded by version " +
             flight.program);
 }
 
@@ -142,7 +142,7 @@ void GhostFlight::stop()
     scene = nullptr;
     flight = FlightRecording();
     path.clear();
-    logLine("Ghost: gone");
+    logGhostLine("Ghost: gone");
     file.clear();
     showStatus("");
 }
