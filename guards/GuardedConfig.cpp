@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const char* const SOURCE = "GuardedConfig";
+const char* const CONFIG_SOURCE = "GuardedConfig";
 const char* const SEPARATORS = "\t:=";
 const size_t LONGEST_QUOTED = 200;
 
@@ -105,7 +105,7 @@ void GuardedConfig::loadPlugins(Ogre::Root& root, const Ogre::String& path)
             OGRE_EXCEPT(Ogre::Exception::ERR_DUPLICATE_ITEM,
                         where(path, setting) + ": the plug-in is listed twice, first on line " +
                             std::to_string(earlier.first->second),
-                        SOURCE);
+                        CONFIG_SOURCE);
         // A library without the entry every plug-in has is let go before
         // the root takes it: the root would call its missing exit entry
         // when it shuts down.
@@ -119,14 +119,14 @@ void GuardedConfig::loadPlugins(Ogre::Root& root, const Ogre::String& path)
             OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND,
                         where(path, setting) + ": the plug-in cannot be loaded (" +
                             GuardedFiles::quoted(e.getDescription(), LONGEST_QUOTED) + ")",
-                        SOURCE);
+                        CONFIG_SOURCE);
         }
         if (!library->getSymbol("dllStartPlugin"))
         {
             Ogre::DynLibManager::getSingleton().unload(library);
             OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
                         where(path, setting) + ": the library is no engine plug-in (it has no dllStartPlugin)",
-                        SOURCE);
+                        CONFIG_SOURCE);
         }
         root.loadPlugin(folder + setting.value);
     }
@@ -136,7 +136,7 @@ std::vector<GuardedConfig::Location> GuardedConfig::resourceLocationsOf(const Og
                                                                         const Ogre::String& base)
 {
     if (!std::ifstream(path))
-        OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND, path + " cannot be read", SOURCE);
+        OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND, path + " cannot be read", CONFIG_SOURCE);
     // In the engine's order: groups by name, and in a group the types
     // bytewise, each type's locations as the file lists them.
     std::vector<Setting> settings = settingsOf(path);

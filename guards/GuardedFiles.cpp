@@ -25,7 +25,6 @@
 #include <memory>
 #include <mutex>
 #include <random>
-#include <regex>
 #include <vector>
 #include <iomanip>
 #include <sstream>
@@ -35,7 +34,30 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const char* const SOURCE = "GuardedFiles";
+const char* const FILES_SOURCE = "GuardedFiles";
+
+// Whether a text names a file: a letter, digit, '_' or '-', a dot, and an
+// extension of one letter and up to nine more letters or digits that ends
+// the word. (A scan rather than a regular expression, which took half of
+// this source's compile time.)
+bool namesAFile(const std::string& text)
+{
+    const auto isAlpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const auto isAlnum = [&](char c) { return isAlpha(c) || (c >= '0' && c <= '9'); };
+    const size_t maxExtension = 10;
+    for (size_t dot = 1; dot + 1 < text.size(); ++dot)
+    {
+        const char before = text[dot - 1];
+        if (text[dot] != '.' || !(isAlnum(before) || before == '_' || before == '-') || !isAlpha(text[dot + 1]))
+            continue;
+        size_t end = dot + 1;
+        while (end < text.size() && isAlnum(text[end]))
+            ++end;
+        if (end - (dot + 1) <= maxExtension && (end == text.size() || text[end] != '_'))
+            return true;
+    }
+    return false;
+}
 
 thread_local Ogre::String lastOpened;   // see lastFileOpened
 thread_local Ogre::String lastOpenedFor; // the resource it was opened for, described, or empty
@@ -176,14 +198,14 @@ Ogre::DataStreamPtr readWhole(const Ogre::String& archive, const Ogre::String& f
         OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
                     where + " holds " + sizeInBytes(entry->size()) + ", more than the " + sizeInBytes(largest) +
                         " allowed for a file of its kind",
-                    SOURCE);
+                    FILES_SOURCE);
     Ogre::MemoryDataStreamPtr copy(OGRE_NEW Ogre::MemoryDataStream(entry->getName(), entry->size(), true));
     const size_t held = entry->read(copy->getPtr(), entry->size());
     char beyond;
     if (held < entry->size() || entry->read(&beyond, 1) > 0)
         OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
                     where + " does not hold the " + std::to_string(entry->size()) + " bytes its archive claims",
-                    SOURCE);
+                    FILES_SOURCE);
     return copy;
 }
 
@@ -306,13 +328,13 @@ void GuardedFiles::requireRegularFile(const Ogre::String& path, std::uintmax_t l
         return;
     if (status.type() != fs::file_type::regular)
         OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
-                    path + " is " + kindOf(status.type()) + ": only regular files are read", SOURCE);
+                    path + " is " + kindOf(status.type()) + ": only regular files are read", FILES_SOURCE);
     const std::uintmax_t size = fs::file_size(path, error);
     if (!error && size > largest)
         OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
                     path + " holds " + sizeInBytes(size) + ", more than the " + sizeInBytes(largest) +
                         " allowed for a file of its kind",
-                    SOURCE);
+                    FILES_SOURCE);
 }
 
 Ogre::String GuardedFiles::quoted(const Ogre::String& text, size_t longest)
@@ -331,7 +353,7 @@ void GuardedFiles::requireNoSpecialFile(const Ogre::String& path)
     if (type == fs::file_type::fifo || type == fs::file_type::character ||
         type == fs::file_type::block || type == fs::file_type::socket)
         OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
-                    path + " is " + kindOf(type) + ": only regular files and folders are read", SOURCE);
+                    path + " is " + kindOf(type) + ": only regular files and folders are read", FILES_SOURCE);
 }
 
 std::uintmax_t GuardedFiles::largestFileNamed(const Ogre::String& name)
@@ -442,9 +464,7 @@ Ogre::String GuardedFiles::locatedFile(const Ogre::String& name)
 
 Ogre::String GuardedFiles::namingLastFile(const Ogre::String& text, const Ogre::String& cause)
 {
-    // A file's name: a word, a dot and an extension that starts with a letter.
-    static const std::regex fileName("[A-Za-z0-9_-]\\.[A-Za-z][A-Za-z0-9]{0,9}\\b");
-    if (lastOpened.empty() || std::regex_search(cause, fileName))
+    if (lastOpened.empty() || namesAFile(cause))
         return text;
     const Ogre::String script = scriptBeingRead.path.empty() ? scriptBeingRead.name : scriptBeingRead.path;
     if (!script.empty() && script != lastOpened)

@@ -11,7 +11,7 @@
 
 namespace
 {
-const char* const SOURCE = "GuardedMeshes";
+const char* const MESHES_SOURCE = "GuardedMeshes";
 
 // Bytes in the file of one chunk's header: its id and its length.
 const size_t CHUNK_HEADER = sizeof(Ogre::uint16) + sizeof(Ogre::uint32);
@@ -89,7 +89,7 @@ private:
         const size_t indicesAt = file.tell();
         if (detailRead)
             OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
-                        "the mesh " + file.getName() + " gives a submesh after its levels of detail", SOURCE);
+                        "the mesh " + file.getName() + " gives a submesh after its levels of detail", MESHES_SOURCE);
         ++submeshes;
         requireBytes(indicesAt, Ogre::uint64(indices) * indexBytes,
                      std::to_string(indices) + " indices of " + std::to_string(indexBytes) + " bytes");
@@ -127,7 +127,7 @@ private:
         const auto refuse = [&](const Ogre::String& problem) {
             OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
                         "the mesh " + file.getName() + " has " + std::to_string(levels) + " levels of detail: " + problem,
-                        SOURCE);
+                        MESHES_SOURCE);
         };
         if (levels < 1)
             refuse("the mesh itself is the first");
@@ -195,7 +195,7 @@ private:
             OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
                         "the mesh " + file.getName() + " gives bounds that are no box: from " + shown(least) + " to " +
                             shown(most) + ", radius " + Ogre::StringConverter::toString(radius),
-                        SOURCE);
+                        MESHES_SOURCE);
     }
 
     static Ogre::String shown(const float (&corner)[3])
@@ -211,7 +211,7 @@ private:
             OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
                         "the mesh " + file.getName() + " asks for " + what + ", " + std::to_string(needed) +
                             " bytes, and holds " + std::to_string(left) + " from there",
-                        SOURCE);
+                        MESHES_SOURCE);
     }
 
     Ogre::uint16 u16()
@@ -272,7 +272,7 @@ void GuardedMeshes::requireSoundMesh(Ogre::DataStream& file)
         OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
                     "the mesh " + file.getName() + " is cut short: it holds " + std::to_string(file.size()) +
                         " bytes and its mesh needs " + std::to_string(meshAt + length),
-                    SOURCE);
+                    MESHES_SOURCE);
     // After the chunk's header, whether the mesh is skeletally animated.
     MeshWalk(file, swapped).meshChunks(meshAt + CHUNK_HEADER + sizeof(bool), meshAt + length);
     file.seek(start);

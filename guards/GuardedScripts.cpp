@@ -28,7 +28,7 @@
 
 namespace
 {
-const char* const SOURCE = "GuardedScripts";
+const char* const SCRIPTS_SOURCE = "GuardedScripts";
 
 using InputLimits::LARGEST_SCRIPT_NUMBER;
 const double ANY = LARGEST_SCRIPT_NUMBER;
@@ -117,7 +117,7 @@ const double POINTS_PER_INCH = 72;
 
 [[noreturn]] void refuseAt(const Ogre::String& file, unsigned line, const Ogre::String& problem)
 {
-    OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, file + " line " + std::to_string(line) + ": " + problem, SOURCE);
+    OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, file + " line " + std::to_string(line) + ": " + problem, SCRIPTS_SOURCE);
 }
 
 [[noreturn]] void refuse(const Ogre::AbstractNode& node, const Ogre::String& problem)
@@ -873,12 +873,12 @@ public:
         if (!imported.insert(name).second)
             OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
                         where + ": the import of " + GuardedFiles::quoted(name) + " comes back to a script importing it",
-                        SOURCE);
+                        SCRIPTS_SOURCE);
         if (imported.size() > InputLimits::LARGEST_SCRIPT_IMPORTS)
             OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
                         where + ": imports reach more than " + std::to_string(InputLimits::LARGEST_SCRIPT_IMPORTS) +
                             " scripts, the last " + GuardedFiles::quoted(name),
-                        SOURCE);
+                        SCRIPTS_SOURCE);
         return nullptr;   // the engine reads it
     }
 
@@ -936,7 +936,7 @@ void GuardedScripts::requireShallowNesting(const Ogre::String& file, const Ogre:
                 OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
                             file + " line " + std::to_string(line) + ": blocks nest deeper than " +
                                 std::to_string(InputLimits::DEEPEST_SCRIPT_NESTING) + " levels",
-                            SOURCE);
+                            SCRIPTS_SOURCE);
             else if (c == '}' && depth > 0)
                 --depth;
             else if (c == '"')
@@ -1000,6 +1000,6 @@ void GuardedScripts::requireDefined(Defined kind, const Ogre::String& name, cons
                     Ogre::String("The ") + what + " " + GuardedFiles::quoted(name) +
                         " is defined by no script: the program needs it from " + file +
                         ", which is missing or does not define it",
-                    SOURCE);
+                    SCRIPTS_SOURCE);
 }
 

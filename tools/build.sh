@@ -16,6 +16,10 @@ if [ "${1:-}" = "--demo" ]; then
 fi
 build="${1:-$here/build}"
 shift || true
+# A new build folder is a Ninja one (ninja-build): it compiles the sources
+# of all targets in one queue, where Make finishes each library before the
+# next starts. A folder configured before keeps its generator.
+export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 if [ -z "$demo" ]; then
   testing=(-DBUILD_TESTING=ON)
 elif [ ! -e "$build/CMakeCache.txt" ]; then

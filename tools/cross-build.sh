@@ -151,7 +151,8 @@ build_ois_release() {
 build_native_mediagen() {
   native="$here/build"
   if [ ! -e "$native/CMakeCache.txt" ]; then
-    cmake -S "$here" -B "$native" >/dev/null
+    # A Ninja folder, as tools/build.sh makes it.
+    CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}" cmake -S "$here" -B "$native" >/dev/null
   fi
   cmake --build "$native" --target mediagen -j "$jobs" >/dev/null
   mediagen="$native/tools/mediagen/mediagen"

@@ -7,7 +7,7 @@
 set -euo pipefail
 
 demo_packages=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   libogre-1.12-dev libois-dev libgtk-3-dev libx11-dev
   libopenal-dev  # the jet's sound (OpenAL Soft)
   libstb-dev  # header-only: image sizes read from headers before decoding
