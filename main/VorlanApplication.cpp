@@ -54,6 +54,7 @@ void VorlanApplication::startReplay(FlightRecording flight, const Ogre::String& 
 {
     VorlanFrameListener* listener = static_cast<VorlanFrameListener*>(frameListener);
     FlightFile::warnIfOtherTerrain(flight, fileName, listener->tape.terrain);
+    listener->noteOpenedFlight(fileName);
     listener->tape.replay(std::move(flight));
 }
 

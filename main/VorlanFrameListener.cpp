@@ -9,6 +9,7 @@
 
 #include "JetSound.h"
 
+#include <filesystem>
 #include <iostream>
 
 using namespace FlightTuning;
@@ -330,8 +331,15 @@ void VorlanFrameListener::toggleGhost()
         cockpit.hud.showNote("Ghost gone");
         return;
     }
-    // A damaged file ends the flight with the error box, as a replay's does.
-    const Ogre::String newest = FlightFile::newest(GHOST_FOLDERS);
+    // The flight recorded or opened last in this run, else the one written
+    // last in the run directory. A damaged file ends the flight with the
+    // error box, as a replay's does.
+    if (tape.lastWritten() != seenWritten)
+        latestFlight = seenWritten = tape.lastWritten();
+    std::error_code missing;
+    const Ogre::String newest = !latestFlight.empty() && std::filesystem::exists(latestFlight, missing)
+                                    ? latestFlight
+                                    : FlightFile::newest(GHOST_FOLDERS);
     if (newest.empty())
     {
         Ogre::LogManager::getSingleton().logMessage("Ghost: no flight file to race");
@@ -339,6 +347,13 @@ void VorlanFrameListener::toggleGhost()
         return;
     }
     ghost.start(FlightFile::read(newest), newest, character->sceneManager, tape.terrain);
+}
+
+void VorlanFrameListener::noteOpenedFlight(const Ogre::String& fileName)
+{
+    if (tape.lastWritten() != seenWritten)
+        seenWritten = tape.lastWritten();
+    latestFlight = fileName;
 }
 
 void VorlanFrameListener::showNote(const Ogre::String& text)

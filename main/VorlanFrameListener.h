@@ -52,6 +52,10 @@ public:
     // the flight's own work of the frame holds the tape.
     void saveRecordingFromOutside();
 
+    // A flight file opened in this run (a replay): G races the flight
+    // recorded or opened last, before any other.
+    void noteOpenedFlight(const Ogre::String& fileName);
+
     VorlanFlyCharacter*  character;    // the ship; not owned, set before the first frame
     ChaseCamera*         chaseCamera;  // the chase camera rig; not owned, may stay null
     Ogre::Vector3        velocity;     // units per second along the ship's axes: sum of the flight keys held
@@ -71,6 +75,8 @@ private:
     bool flightFrame(const Ogre::FrameEvent& event);  // frameStarted's work, the tape held
 
     std::timed_mutex     tapeInUse;    // held while a frame's flight work may use the tape
+    Ogre::String         latestFlight;  // recorded or opened last in this run, or empty
+    Ogre::String         seenWritten;   // the tape's file written last, as noted in latestFlight
     void nextView();                   // C, or the pad's X
     void toggleGhost();                // G: the newest flight file races the ship, or goes
 };

@@ -2,8 +2,9 @@
 // recorded by the Linux program replays in the page from the page's address
 // and ends where Linux ends it; R records in the page and offers the file
 // as a download; that file dropped on the canvas replays at once, and the
-// Linux program replays it to the same end. A file that cannot be opened
-// is named in the page's error.
+// Linux program replays it to the same end; G races it, the newest flight of
+// the page, as a ghost. A file that cannot be opened is named in the page's
+// error.
 //   node tests/web/flights_test.js PAGE_FOLDER DESKTOP_BENCHMARK WORK_FOLDER
 // (the desktop's flight benchmark replays flight files with the demo's
 // own classes, under tools/with-display.sh). Prints one line per case and
@@ -136,6 +137,19 @@ run('browser flight cases', async () => {
       await waitFor('the end of the replay', () => pageEnds(output.lines).length || errorShown(page), REPLAY_SECONDS);
       expect(pageEnds(output.lines).length === 1, `no end line: ${JSON.stringify(await errorShown(page))}`);
       expectSameEnd(pageEnds(output.lines)[0], linuxEnd(path.join(workFolder, 'page.flight')));
+      expect(output.problems.length === 0, `the console has errors: ${output.problems.join(' | ')}`);
+    });
+
+    await check('G races the newest flight of the page, the one dropped last; G again takes it away', async () => {
+      const log = () => page.evaluate(() => Module.FS.readFile('Ogre.log', {encoding: 'utf8'}));
+      await page.keyboard.press('KeyG');
+      await waitFor('the ghost', async () => /Ghost: racing/.test(await log()) || errorShown(page), 10);
+      expect((await log()).includes('Ghost: racing flights/page.flight'),
+             `no ghost of page.flight: ${(await log()).split('\n').filter((line) => line.includes('Ghost')).join(' | ')}`);
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      await page.screenshot({path: path.join(workFolder, 'ghost.png')});
+      await page.keyboard.press('KeyG');
+      await waitFor('the ghost gone', async () => (await log()).includes('Ghost: gone'), 10);
       expect(output.problems.length === 0, `the console has errors: ${output.problems.join(' | ')}`);
     });
     await page.close();
