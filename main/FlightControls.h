@@ -1,7 +1,9 @@
 #ifndef FLIGHT_CONTROLS_H
 #define FLIGHT_CONTROLS_H
 
+#include "FlightSnapshot.h"
 #include "FlightTuning.h"
+#include "JetEffect.h"
 #include "PadReading.h"
 
 #include <OIS.h>
@@ -56,6 +58,21 @@ namespace FlightControls
     inline Ogre::Vector2 turn(const Ogre::Vector2& mouseDelta, const PadReading& pad, Ogre::Real seconds)
     {
         return mouseDelta * FlightTuning::steeringRate + pad.turn * seconds;
+    }
+
+    // The pad and the jet as a snapshot has them, for a flight that goes
+    // on from it: a replay, or a ghost from its recording's start.
+    inline void restore(const FlightSnapshot& state, PadReading& pad, Ogre::ParticleSystem* jet)
+    {
+        for (int i = 0; i < 4; ++i)
+            pad.axes[i] = state.padAxes[i];
+        pad.climbing = state.padClimbing;
+        pad.sinking = state.padSinking;
+        pad.velocity = state.padVelocity;
+        if (state.jetVisible)
+            JetEffect::show(jet, state.jetSpeed);
+        else
+            JetEffect::hide(jet);
     }
 }
 

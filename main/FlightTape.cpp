@@ -4,8 +4,6 @@
 #include "platform/WindowSystem.h"
 
 #include <OgreLogManager.h>
-#include <Overlay/OgreOverlayElement.h>
-#include <Overlay/OgreOverlayManager.h>
 
 #include <algorithm>
 #include <cmath>
@@ -80,14 +78,8 @@ FlightTape::FlightTape(TapedFlight& controls, const PadLayout& pad)
       framedLength(0),
       full(false),
       noticeLeft(0),
-      statusCaption(nullptr)
+      statusLine(STATUS_CAPTION)
 {
-    Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
-    if (overlays && overlays->hasOverlayElement(STATUS_CAPTION))
-    {
-        statusCaption = overlays->getOverlayElement(STATUS_CAPTION);
-        statusCaption->hide();
-    }
 }
 
 FlightTape::~FlightTape()
@@ -216,7 +208,7 @@ void FlightTape::frame(Ogre::Real seconds)
     {
         noticeLeft -= measured;
         if (noticeLeft <= 0 && mode == Mode::IDLE)
-            showStatus("");
+            statusLine.show("");
     }
 
     switch (mode)
@@ -234,7 +226,7 @@ void FlightTape::frame(Ogre::Real seconds)
         length += FlightFile::frameLength(measured);
         framedLength = length;
         elapsed += measured;
-        showStatus("REC " + minutesAndSeconds(elapsed));
+        statusLine.show("REC " + minutesAndSeconds(elapsed));
         return;
 
     case Mode::REPLAYING:
@@ -325,7 +317,7 @@ void FlightTape::stop()
         // read from the next events on.
         controls.letGo();
         logLine("Flight tape: the replay has ended; the flight is the user's");
-        showStatus("");
+        statusLine.show("");
         break;
     default:
         break;
@@ -390,7 +382,7 @@ bool FlightTape::watchKey(OIS::KeyCode key, bool pressed)
 
 void FlightTape::showReplayStatus()
 {
-    showStatus("REPLAY " + minutesAndSeconds(elapsed) + " / " + minutesAndSeconds(flight.seconds(), true) + "  " +
+    statusLine.show("REPLAY " + minutesAndSeconds(elapsed) + " / " + minutesAndSeconds(flight.seconds(), true) + "  " +
                (paused ? Ogre::String("PAUSED") : speedText(replaySpeed)));
 }
 
@@ -411,7 +403,7 @@ const Ogre::String& FlightTape::lastWritten() const
 
 const Ogre::String& FlightTape::status() const
 {
-    return statusText;
+    return statusLine.text();
 }
 
 void FlightTape::begin()
@@ -519,7 +511,7 @@ bool FlightTape::write()
     const bool saved = writeFile();
     if (saved)
         windowSystem::offerSavedFile(written);
-    showStatus(saved ? "Saved " + written : Ogre::String("Flight not saved"));
+    statusLine.show(saved ? "Saved " + written : Ogre::String("Flight not saved"));
     noticeLeft = NOTICE_SECONDS;
     return saved;
 }
@@ -548,18 +540,4 @@ bool FlightTape::writeFile()
         logLine(what);
         return false;
     }
-}
-
-void FlightTape::showStatus(const Ogre::String& text)
-{
-    if (text == statusText)
-        return;
-    statusText = text;
-    if (!statusCaption)
-        return;
-    statusCaption->setCaption(text);
-    if (text.empty())
-        statusCaption->hide();
-    else
-        statusCaption->show();
 }

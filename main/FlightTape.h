@@ -2,6 +2,7 @@
 #define FLIGHT_TAPE_H
 
 #include "FlightFile.h"
+#include "HudLine.h"
 #include "PadLayout.h"
 #include "TapedFlight.h"
 
@@ -87,7 +88,6 @@ private:
     void goOnInNextFile();                                     // writes the full file, records on in the next
     bool write();                                              // false: not written, and said so
     bool writeFile();                                          // write() without the display's notice
-    void showStatus(const Ogre::String& text);
     void showReplayStatus();
     bool watchKey(OIS::KeyCode key, bool pressed);              // a replay's Space, [, ], Backspace; acted on when pressed
 
@@ -111,8 +111,7 @@ private:
     bool                    full;         // this frame's events would not fit: the next file takes over
     Ogre::Real              noticeLeft;   // seconds the "saved" notice still shows
     Ogre::String            written;
-    Ogre::String            statusText;
-    Ogre::OverlayElement*   statusCaption;  // "Vorlan/Hud/Tape", or null
+    HudLine                 statusLine;   // "Vorlan/Hud/Tape"
 };
 
 #endif

@@ -8,8 +8,6 @@
 #include "VorlanFlyCharacter.h"
 
 #include <OgreLogManager.h>
-#include <Overlay/OgreOverlayElement.h>
-#include <Overlay/OgreOverlayManager.h>
 
 #include <algorithm>
 #include <cmath>
@@ -57,14 +55,8 @@ GhostFlight::GhostFlight()
       pad(nullptr),
       keysVelocity(Ogre::Vector3::ZERO),
       mouseDelta(Ogre::Vector2::ZERO),
-      statusCaption(nullptr)
+      statusLine(GHOST_STATUS_CAPTION)
 {
-    Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
-    if (overlays && overlays->hasOverlayElement(GHOST_STATUS_CAPTION))
-    {
-        statusCaption = overlays->getOverlayElement(GHOST_STATUS_CAPTION);
-        statusCaption->hide();
-    }
 }
 
 GhostFlight::~GhostFlight()
@@ -91,15 +83,7 @@ void GhostFlight::start(FlightRecording recorded, const Ogre::String& fileName, 
     pathShip->jetNode->detachAllObjects();
     keysVelocity = begin.velocity;
     mouseDelta = begin.mouseDelta;
-    for (int i = 0; i < 4; ++i)
-        pad.axes[i] = begin.padAxes[i];
-    pad.climbing = begin.padClimbing;
-    pad.sinking = begin.padSinking;
-    pad.velocity = begin.padVelocity;
-    if (begin.jetVisible)
-        JetEffect::show(pathShip->jetParticles, begin.jetSpeed);
-    else
-        JetEffect::hide(pathShip->jetParticles);
+    FlightControls::restore(begin, pad, pathShip->jetParticles);
     nextFrame = nextEvent = 0;
     flownTime = wallClock = 0;
     path.assign(1, Pose{0, pathShip->mainNode->getPosition(), pathShip->mainNode->getOrientation(),
@@ -144,7 +128,7 @@ void GhostFlight::stop()
     path.clear();
     logGhostLine("Ghost: gone");
     file.clear();
-    showStatus("");
+    statusLine.show("");
 }
 
 bool GhostFlight::isFlying() const
@@ -163,7 +147,7 @@ void GhostFlight::update(Ogre::Real seconds, const Ogre::Vector3& user)
     }
     lastDistance = shownShip->mainNode->getPosition().distance(user);
     ahead = userIsAhead(user);
-    showStatus(statusOf(lastDistance, ahead));
+    statusLine.show(statusOf(lastDistance, ahead));
 }
 
 GhostFlight::Pose GhostFlight::poseAt(Ogre::Real time)
@@ -313,7 +297,7 @@ bool GhostFlight::userAhead() const
 
 const Ogre::String& GhostFlight::status() const
 {
-    return statusText;
+    return statusLine.text();
 }
 
 const Ogre::String& GhostFlight::fileName() const
@@ -324,18 +308,4 @@ const Ogre::String& GhostFlight::fileName() const
 VorlanFlyCharacter* GhostFlight::ship() const
 {
     return shownShip;
-}
-
-void GhostFlight::showStatus(const Ogre::String& text)
-{
-    if (text == statusText)
-        return;
-    statusText = text;
-    if (!statusCaption)
-        return;
-    statusCaption->setCaption(text);
-    if (text.empty())
-        statusCaption->hide();
-    else
-        statusCaption->show();
 }

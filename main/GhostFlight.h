@@ -2,6 +2,7 @@
 #define GHOST_FLIGHT_H
 
 #include "FlightFile.h"
+#include "HudLine.h"
 #include "PadReading.h"
 
 #include <vector>
@@ -67,7 +68,6 @@ private:
     void feed(const FlightRecording::Event& event);          // as the flight controls take it
     void show(const Pose& pose);                             // the translucent ship at `pose`
     bool userIsAhead(const Ogre::Vector3& user) const;       // of the ghost, along its path
-    void showStatus(const Ogre::String& text);
 
     FlightRecording        flight;
     Ogre::String           file;
@@ -84,8 +84,7 @@ private:
     PadReading             pad;            // as the recording's pad events leave it
     Ogre::Vector3          keysVelocity;   // the recording's flight keys' sum
     Ogre::Vector2          mouseDelta;     // its latest mouse motion of the step
-    Ogre::String           statusText;
-    Ogre::OverlayElement*  statusCaption;  // "Vorlan/Hud/Ghost", or null
+    HudLine                statusLine;     // "Vorlan/Hud/Ghost"
 };
 
 #endif

@@ -291,15 +291,7 @@ void VorlanFrameListener::restore(const FlightSnapshot& state)
     }
     velocity = state.velocity;
     mouseDelta = state.mouseDelta;
-    for (int i = 0; i < 4; ++i)
-        pad.axes[i] = state.padAxes[i];
-    pad.climbing = state.padClimbing;
-    pad.sinking = state.padSinking;
-    pad.velocity = state.padVelocity;
-    if (state.jetVisible)
-        JetEffect::show(character->jetParticles, state.jetSpeed);
-    else
-        JetEffect::hide(character->jetParticles);
+    FlightControls::restore(state, pad, character->jetParticles);
     cockpit.hudWanted = state.hudWanted;
     if (cockpit.jetSound)
         cockpit.jetSound->setLevel(state.soundLevel);
