@@ -36,7 +36,7 @@ bool FlightHud::Readings::operator==(const Readings& other) const
 }
 
 FlightHud::FlightHud()
-    : overlay(nullptr), captions{}, readings{0, 0, false, 0, 0}, noteCaption(nullptr), noteLeft(0), visible(false)
+    : overlay(nullptr), captions{}, readings{0, 0, false, 0, 0}, noteLine(NOTE_NAME), noteLeft(0), visible(false)
 {
     Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
     overlay = overlays.getByName(OVERLAY);
@@ -45,11 +45,6 @@ FlightHud::FlightHud()
         for (int i = 0; i < CAPTIONS; ++i)
             if (overlays.hasOverlayElement(CAPTION_NAMES[i]))
                 captions[i] = overlays.getOverlayElement(CAPTION_NAMES[i]);
-        if (overlays.hasOverlayElement(NOTE_NAME))
-        {
-            noteCaption = overlays.getOverlayElement(NOTE_NAME);
-            noteCaption->hide();
-        }
         overlay->hide();
     }
     captionTexts = textsOf(readings);
@@ -100,20 +95,13 @@ void FlightHud::update(const Ogre::Vector3& from, const Ogre::Vector3& to, Ogre:
 
 void FlightHud::showNote(const Ogre::String& text)
 {
-    noteText = text;
+    noteLine.show(text);
     noteLeft = text.empty() ? 0 : NOTE_SECONDS;
-    if (!noteCaption)
-        return;
-    noteCaption->setCaption(text);
-    if (text.empty())
-        noteCaption->hide();
-    else
-        noteCaption->show();
 }
 
 const Ogre::String& FlightHud::note() const
 {
-    return noteText;
+    return noteLine.text();
 }
 
 const FlightHud::Readings& FlightHud::shown() const

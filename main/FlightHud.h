@@ -1,6 +1,8 @@
 #ifndef FLIGHT_HUD_H
 #define FLIGHT_HUD_H
 
+#include "HudLine.h"
+
 #include <OgrePrerequisites.h>
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
@@ -59,8 +61,7 @@ private:
     std::array<Ogre::OverlayElement*, CAPTIONS>   captions;    // speed, height, altitude, heading; each may be null
     Readings                                      readings;    // on show now
     std::array<Ogre::String, CAPTIONS>            captionTexts;
-    Ogre::OverlayElement*                         noteCaption; // "Vorlan/Hud/Note", or null
-    Ogre::String                                  noteText;    // on show now, or empty
+    HudLine                                       noteLine;    // "Vorlan/Hud/Note"
     Ogre::Real                                    noteLeft;    // seconds it still shows
     bool                                          visible;
 };
