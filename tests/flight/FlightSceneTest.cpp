@@ -445,8 +445,12 @@ TEST_F(FlightSceneTest, AtEveryRecordedTimeTheGhostIsWhereTheReplayIsAtAnyFrameR
             EXPECT_GT(std::fabs(ghost.ship()->mainNode->getOrientation().Dot(now.orientation)), 1 - 1e-6f);
             // The recorded times the clock has passed, to the bit.
             for (; checked < times.size() && times[checked] <= ghost.clock(); ++checked)
+            {
                 if (replayed.count(checked + 1))
+                {
                     EXPECT_EQ(replayed[checked + 1], poseOf(ghost.poseAt(times[checked]))) << "step " << checked + 1;
+                }
+            }
         }
         EXPECT_EQ(times.size(), checked);
         EXPECT_EQ(replayed.rbegin()->second, poseOf(ghost.ship()->mainNode)) << "at its end it waits there";
